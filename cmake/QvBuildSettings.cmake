@@ -1,0 +1,11 @@
+# Settings fixed at build time. None of them is a secret: a real signing identity or analytics key is
+# passed on the cmake command line by whoever packages the system.
+set(QV_TEAM_IDENTIFIER "QV4R3L7T9K" CACHE STRING "Team identifier of the signing identity (ten upper-case letters and digits)")
+set(QV_MAKER_WEB_HOST "quorvel.com" CACHE STRING "Host of the maker's web site, also the fallback analytics proxy host")
+set(QV_SEGMENT_WRITE_KEY "" CACHE STRING "Write key of the analytics source, stored in the application's info property list")
+
+if(NOT QV_TEAM_IDENTIFIER MATCHES "^[A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9]$")
+  message(FATAL_ERROR "QV_TEAM_IDENTIFIER must be ten upper-case letters and digits, not '${QV_TEAM_IDENTIFIER}'")
+endif()
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/qv/BuildSettings.h @ONLY)
