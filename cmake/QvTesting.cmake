@@ -9,6 +9,7 @@ function(qv_add_test name)
   target_link_libraries(${name} PRIVATE qv_settings ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QV_BUILD_DIR=${PROJECT_BINARY_DIR};${ARG_ENVIRONMENT}"
     DISCOVERY_TIMEOUT 60)
