@@ -1,0 +1,61 @@
+# Code signing of our executables. The build signs with a development identity made once in the build
+# folder, unless a real identity is given:
+#   QV_CODESIGN_KEY     private key of the signing identity (PEM)
+#   QV_CODESIGN_CHAIN   its certificate chain, leaf first (PEM)
+#   QV_CODESIGN_ANCHOR  the anchor that chain ends in (PEM); installed as the trusted anchor
+# Tests find the trusted anchors at ${QV_TRUSTED_ANCHORS_FILE} (<build>/codesign/QVTrustedAnchors.pem)
+# and the test identities under ${QV_CODESIGN_IDENTITIES_DIR}/<name>/{key,chain}.pem.
+set(QV_CODESIGN_KEY "" CACHE FILEPATH "Private key (PEM) of a real signing identity; empty for the development identity")
+set(QV_CODESIGN_CHAIN "" CACHE FILEPATH "Certificate chain (PEM, leaf first) of the real signing identity")
+set(QV_CODESIGN_ANCHOR "" CACHE FILEPATH "Anchor certificate (PEM) of the real signing identity, installed as the trusted anchor")
+set(QV_CODESIGN_OTHER_TEAM "QV0THERT3M" CACHE STRING "Team identifier of the test identity 'other-team'")
+
+if(QV_CODESIGN_KEY AND NOT (QV_CODESIGN_CHAIN AND QV_CODESIGN_ANCHOR))
+  message(FATAL_ERROR "QV_CODESIGN_KEY needs QV_CODESIGN_CHAIN and QV_CODESIGN_ANCHOR as well")
+endif()
+
+set(QV_CODESIGN_DIR ${PROJECT_BINARY_DIR}/codesign)
+set(QV_CODESIGN_IDENTITIES_DIR ${QV_CODESIGN_DIR}/identities)
+set(QV_TRUSTED_ANCHORS_FILE ${QV_CODESIGN_DIR}/QVTrustedAnchors.pem)
+# Identities that tests can sign with: the trusted one, and one wrong in each way a check looks at.
+set(QV_CODESIGN_TEST_IDENTITIES developer-id development other-team untrusted)
+
+# Signs <target>'s file after every link with the identity's key and chain (hardened runtime, SHA-256).
+function(_qv_sign_after_link target identifier key chain entitlements)
+  set(command $<TARGET_FILE:qvcodesign> --sign --key ${key} --chain ${chain} --identifier ${identifier} --options runtime)
+  if(entitlements)
+    get_filename_component(entitlements ${entitlements} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND command --entitlements ${entitlements})
+    # A changed entitlements file relinks the target, which signs it again.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${entitlements})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${command} $<TARGET_FILE:${target}>
+    COMMENT "Signing ${target} as ${identifier}" VERBATIM)
+  # The tool and the identities are defined in tools/, which the build adds after the other folders.
+  add_dependencies(${target} qvcodesign qv_signing_identities)
+endfunction()
+
+# qv_sign_executable(<target> IDENTIFIER <id> [ENTITLEMENTS <plist file>])
+function(qv_sign_executable target)
+  cmake_parse_arguments(ARG "" "IDENTIFIER;ENTITLEMENTS" "" ${ARGN})
+  if(NOT ARG_IDENTIFIER)
+    message(FATAL_ERROR "qv_sign_executable(${target}) needs an IDENTIFIER")
+  endif()
+  if(QV_CODESIGN_KEY)
+    _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${QV_CODESIGN_KEY} ${QV_CODESIGN_CHAIN} "${ARG_ENTITLEMENTS}")
+  else()
+    set(identity ${QV_CODESIGN_IDENTITIES_DIR}/developer-id)
+    _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${identity}/key.pem ${identity}/chain.pem "${ARG_ENTITLEMENTS}")
+  endif()
+endfunction()
+
+# qv_sign_test_executable(<target> IDENTIFIER <id> IDENTITY <name> [ENTITLEMENTS <plist file>])
+# <name> is one of QV_CODESIGN_TEST_IDENTITIES.
+function(qv_sign_test_executable target)
+  cmake_parse_arguments(ARG "" "IDENTIFIER;IDENTITY;ENTITLEMENTS" "" ${ARGN})
+  if(NOT ARG_IDENTIFIER OR NOT ARG_IDENTITY IN_LIST QV_CODESIGN_TEST_IDENTITIES)
+    message(FATAL_ERROR "qv_sign_test_executable(${target}) needs an IDENTIFIER and an IDENTITY among ${QV_CODESIGN_TEST_IDENTITIES}")
+  endif()
+  set(identity ${QV_CODESIGN_IDENTITIES_DIR}/${ARG_IDENTITY})
+  _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${identity}/key.pem ${identity}/chain.pem "${ARG_ENTITLEMENTS}")
+endfunction()

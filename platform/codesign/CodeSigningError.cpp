@@ -1,0 +1,10 @@
+#include "platform/codesign/CodeSigningError.h"
+
+namespace platform::codesign {
+
+CodeSigningError::CodeSigningError(CodeSigningFailure failure, std::string message)
+    : platform::Error(domain, static_cast<long>(failure), std::move(message))
+{
+}
+
+} // namespace platform::codesign

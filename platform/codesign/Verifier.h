@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/codesign/VerifiedSignature.h"
+
+#include <filesystem>
+
+namespace platform::codesign {
+
+/// Checks the signature appended to an executable, without any cache.
+class Verifier {
+public:
+    /// The verified signature of the open file, or a CodeSigningError naming the first failed check:
+    /// trailer, CMS signature, chain to a trusted anchor, critical extensions, code-signing usage,
+    /// code directory, program hash.
+    static VerifiedSignature verify(int fileDescriptor);
+    static VerifiedSignature verify(const std::filesystem::path& file);
+
+    /// The OIDs of the marker extensions requirements evaluate; the only unknown ones allowed to be critical.
+    static bool isEvaluatedMarker(const std::string& oid);
+};
+
+} // namespace platform::codesign

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::puts("sample program ran");
+    return 0;
+}
