@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/workspace/ExecLine.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::workspace {
+
+/// The `[Desktop Entry]` group of one desktop entry file.
+class DesktopEntry {
+public:
+    /// Reads the file; nothing when it cannot be read, is not in the desktop-entry syntax or has no
+    /// `[Desktop Entry]` group.
+    static std::optional<DesktopEntry> load(const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& type() const { return type_; }
+    bool hidden() const { return hidden_; }
+    const std::optional<std::string>& exec() const { return exec_; }
+
+    /// An application that has not been deleted (`Hidden=true` deletes an entry).
+    bool isApplication() const { return type_ == "Application" && !hidden_; }
+
+    /// The command lines that open `urls` with this application; throws `platform::Error` when it is
+    /// no application or its `Exec` line is missing or invalid.
+    std::vector<std::vector<std::string>> commandLines(const std::vector<std::string>& urls) const;
+
+private:
+    std::filesystem::path path_;
+    std::string type_;
+    bool hidden_ = false;
+    std::optional<std::string> exec_;
+    std::string name_;
+    std::string icon_;
+};
+
+} // namespace platform::workspace
