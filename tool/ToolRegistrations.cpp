@@ -1,0 +1,16 @@
+#include "tool/ToolRegistrations.h"
+
+#include "core/QVBrowserExtensionManager.h"
+
+#include "platform/di/Container.h"
+
+namespace tool {
+
+void registerToolServices()
+{
+    platform::di::Container::shared().registerFactory<core::QVBrowserExtensionManaging>(
+        "browserExtensionInstaller", [] { return std::make_shared<core::QVBrowserExtensionManager>(); },
+        platform::di::Scope::unique);
+}
+
+} // namespace tool

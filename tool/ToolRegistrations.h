@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tool {
+
+/// Registers the tool's services in the shared container: "browserExtensionInstaller".
+void registerToolServices();
+
+} // namespace tool

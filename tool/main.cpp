@@ -1,0 +1,22 @@
+#include "tool/QVInstallerMain.h"
+#include "tool/ToolRegistrations.h"
+
+#include "core/CoreRegistrations.h"
+
+#include "platform/cli/CommandParser.h"
+#include "platform/cli/ExitStatus.h"
+
+#include <cstdlib>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    try {
+        core::registerCoreServices();
+        tool::registerToolServices();
+        platform::cli::parseAsRoot<tool::QVInstallerMain>(argc, argv)->run();
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        return platform::cli::exitStatus(error);
+    }
+}
