@@ -17,18 +17,31 @@ namespace cs = platform::codesign;
 
 namespace {
 
+/// The carried certificates from the signer up, each followed by its issuer where it is carried too.
 void printCarriedCertificates(const std::vector<unsigned char>& signature, std::ostream& out)
 {
     const unsigned char* cursor = signature.data();
     cs::openssl::Cms cms(d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(signature.size())));
-    if (!cms) {
+    if (!cms || CMS_set1_signers_certs(cms.get(), nullptr, 0) < 1) {
         cs::openssl::lastError({});
         out << "Authority=(unreadable CMS signature)\n";
         return;
     }
     cs::openssl::CertificateStack certificates(CMS_get1_certs(cms.get()));
+    cs::openssl::CertificateStack signers(CMS_get0_signers(cms.get()));
+    std::vector<X509*> remaining;
     for (int i = 0; i < sk_X509_num(certificates.get()); ++i)
-        out << "Authority=" << cs::CertificateInfo::from(sk_X509_value(certificates.get(), i)).subject << "\n";
+        remaining.push_back(sk_X509_value(certificates.get(), i));
+    X509* current = sk_X509_num(signers.get()) > 0 ? sk_X509_value(signers.get(), 0) : nullptr;
+    while (current != nullptr) {
+        out << "Authority=" << cs::CertificateInfo::from(current).subject << "\n";
+        std::erase(remaining, current);
+        X509* issued = current;
+        current = nullptr;
+        for (X509* candidate : remaining)
+            if (X509_check_issued(candidate, issued) == X509_V_OK)
+                current = candidate;
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 namespace platform::codesign {
 
 CodeSigningError::CodeSigningError(CodeSigningFailure failure, std::string message)
-    : platform::Error(domain, static_cast<long>(failure), std::move(message))
+    : platform::Error(errorDomain, static_cast<long>(failure), std::move(message))
 {
 }
 

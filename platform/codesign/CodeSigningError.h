@@ -29,7 +29,7 @@ public:
 
     CodeSigningFailure failure() const { return static_cast<CodeSigningFailure>(code()); }
 
-    static constexpr const char* domain = "QVCodeSigningErrorDomain";
+    static constexpr const char* errorDomain = "QVCodeSigningErrorDomain";
 };
 
 } // namespace platform::codesign
