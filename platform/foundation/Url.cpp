@@ -94,6 +94,9 @@ struct Url::Handle {
 
 std::optional<Url> Url::parse(std::string_view text)
 {
+    // libcurl reads a C string: a NUL inside would cut the address short.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     CURLU* url = curl_url();
     if (url == nullptr)
         throw std::bad_alloc();

@@ -53,6 +53,8 @@ TEST(UrlTest, RefusesWhatIsNotAnAbsoluteAddress)
                              "https://host:99999/", "mailto:someone@example.com"}) {
         EXPECT_FALSE(Url::parse(text)) << text;
     }
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(Url::parse("https://example.com\0.evil.example/"sv));
 }
 
 TEST(UrlTest, KeepsUserInformation)
