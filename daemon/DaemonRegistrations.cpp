@@ -1,0 +1,20 @@
+#include "daemon/DaemonRegistrations.h"
+
+#include "daemon/interface/VersionRegistration.h"
+
+#include "core/CoreRegistrations.h"
+#include "core/QVBrowserExtensionManager.h"
+
+#include "platform/di/Container.h"
+
+namespace qvdaemon {
+
+void registerDaemonServices()
+{
+    core::registerCoreServices();
+    registerVersionProvider();
+    platform::di::Container::shared().registerFactory<core::QVBrowserExtensionManaging>(
+        "browserExtensionManager", [] { return std::make_shared<core::QVBrowserExtensionManager>(); });
+}
+
+} // namespace qvdaemon

@@ -1,0 +1,15 @@
+#include "daemon/interface/VersionRegistration.h"
+
+#include "daemon/interface/VersionProvider.h"
+
+#include "platform/di/Container.h"
+
+namespace qvdaemon {
+
+void registerVersionProvider()
+{
+    platform::di::Container::shared().registerFactory<VersionProviderProtocol>(
+        "versionProvider", [] { return std::make_shared<VersionProvider>(); });
+}
+
+} // namespace qvdaemon

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qvdaemon {
+
+/// Registers "versionProvider": a new VersionProvider on every resolution.
+void registerVersionProvider();
+
+} // namespace qvdaemon
