@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <algorithm>
 #include <charconv>
 
@@ -13,9 +12,20 @@ namespace {
 // Schemes beyond those libcurl speaks are fine: the address is only taken apart, never fetched here.
 constexpr unsigned parseFlags = CURLU_NON_SUPPORT_SCHEME;
 
+// ASCII only, whatever the process's locale says.
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool isHexDigit(char c)
 {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // RFC 3986 characters of a path ("/" and pchar); a query and a fragment also take "?".
@@ -28,7 +38,7 @@ bool isPercentEncoded(std::string_view text, bool allowQuestionMark)
             if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
                 return false;
             i += 2;
-        } else if (!(std::isalnum(static_cast<unsigned char>(c)) || allowed.find(c) != std::string_view::npos ||
+        } else if (!((isAlpha(c) || isDigit(c)) || allowed.find(c) != std::string_view::npos ||
                      (allowQuestionMark && c == '?'))) {
             return false;
         }
@@ -38,10 +48,10 @@ bool isPercentEncoded(std::string_view text, bool allowQuestionMark)
 
 bool isScheme(std::string_view text)
 {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front())))
+    if (text.empty() || !isAlpha(text.front()))
         return false;
     for (const char c : text) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
+        if (!((isAlpha(c) || isDigit(c)) || c == '+' || c == '-' || c == '.'))
             return false;
     }
     return true;
