@@ -37,6 +37,10 @@ std::shared_ptr<const VerifiedSignature> VerificationCache::verify(int fileDescr
             return found->second;
     }
     auto signature = std::make_shared<const VerifiedSignature>(Verifier::verify(fileDescriptor));
+    // A file written to while it was hashed keeps its result out of the cache.
+    struct stat after {};
+    if (::fstat(fileDescriptor, &after) != 0 || Identity::of(after).tie() != key.file.tie())
+        return signature;
     std::lock_guard lock(mutex_);
     if (entries_.size() >= capacity)
         entries_.clear();
