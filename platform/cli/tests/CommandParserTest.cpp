@@ -153,6 +153,16 @@ TEST(CommandParser, SubcommandHelpShowsTheListHelpOnceWrappedAndIndented)
                             "  -h, --help              Show help information.\n");
 }
 
+TEST(CommandParser, AConfiguredUsageReplacesTheGeneratedOne)
+{
+    const Outcome help = parse(tool, {"help", "secret-maintenance"});
+    EXPECT_NE(help.text.find("\nUsage: sample secret-maintenance (only when told to)\n"), std::string::npos) << help.text;
+
+    const Outcome rejected = parse(tool, {"secret-maintenance", "--now"});
+    EXPECT_NE(rejected.text.find("\nUsage: sample secret-maintenance (only when told to)\n"), std::string::npos)
+        << rejected.text;
+}
+
 TEST(CommandParser, ServiceLikeRootRunsBareAndOffersItsVersion)
 {
     EXPECT_EQ(parse(service, {}).run.command, "serviced");

@@ -49,6 +49,7 @@ CommandConfiguration SecretMaintenance::configuration()
 {
     CommandConfiguration configuration;
     configuration.abstract = "Not for everyone's eyes.";
+    configuration.usage = "sample secret-maintenance (only when told to)";
     configuration.shouldDisplay = false;
     return configuration;
 }
