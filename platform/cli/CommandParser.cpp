@@ -37,7 +37,12 @@ public:
             helpCommand_->set_help_flag("-h,--help");
             helpCommand_->add_option("subcommands", helpPath_);
         }
-        app_.add_option(completionOptionName, shell_)->check(CLI::IsMember({"bash", "zsh", "fish"}));
+        app_.add_option(completionOptionName, shell_)
+            ->check(CLI::Validator(
+                [](std::string& name) {
+                    return shellNamed(name) ? std::string() : "Unknown shell '" + name + "'; use bash, zsh or fish";
+                },
+                "bash|zsh|fish"));
     }
 
     std::unique_ptr<ParsableCommand> parse(const std::vector<std::string>& arguments)
