@@ -1,0 +1,274 @@
+// The daemon over one connection (handshakes and install requests) and the whole-process start of the
+// daemon to its first reply, each against a raw Unix-socket echo server in its own process as the
+// floor. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
+#include "daemon/interface/QVInstallerDaemonInterface.h"
+#include "security/QVSAXPCTrustedExecutables.h"
+
+#include "platform/xpc/Connection.h"
+#include "platform/xpc/Interface.h"
+#include "platform/xpc/ServiceAddress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvdaemon::QVInstallerDaemonInterface;
+
+constexpr const char* label = "com.quorvel.QVInstallerApp.qvinstallerd";
+/// About the size of an install request's frame on the wire.
+constexpr std::size_t messageSize = 96;
+
+/// A temporary platform root as blessing leaves it.
+struct Root {
+    fs::path path;
+    fs::path helper;
+    fs::path socket;
+    fs::path echoSocket;
+
+    Root()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+        ::chmod(path.c_str(), 0755);
+        fs::create_directories(path / "Library/Security");
+        fs::copy_file(QV_TRUSTED_ANCHORS, path / "Library/Security/QVTrustedAnchors.pem");
+        fs::create_directories(path / "Library/PrivilegedHelperTools");
+        helper = path / "Library/PrivilegedHelperTools" / label;
+        fs::copy_file(QV_DAEMON_EXECUTABLE, helper);
+        fs::create_directories(path / "run");
+        ::chmod((path / "run").c_str(), 0755);
+        socket = path / "run" / (std::string(label) + ".sock");
+        echoSocket = path / "echo.sock";
+        ::setenv("QV_PLATFORM_ROOT", path.c_str(), 1);
+    }
+    ~Root() { fs::remove_all(path); }
+};
+
+Root& root()
+{
+    static Root instance;
+    return instance;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + arguments.front());
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    std::error_code ignored;
+    fs::remove(root().socket, ignored);
+    fs::remove(root().echoSocket, ignored);
+}
+
+sockaddr_un address(const fs::path& path)
+{
+    sockaddr_un result{};
+    result.sun_family = AF_UNIX;
+    std::strncpy(result.sun_path, path.c_str(), sizeof result.sun_path - 1);
+    return result;
+}
+
+/// The floor: accepts connections and echoes what each sends, until killed.
+int echoServer(const fs::path& path)
+{
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un where = address(path);
+    if (::bind(listening, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 || ::listen(listening, 16) != 0)
+        return 1;
+    for (;;) {
+        const int peer = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        std::thread([peer] {
+            char buffer[4096];
+            for (ssize_t count; (count = ::read(peer, buffer, sizeof buffer)) > 0;)
+                if (::write(peer, buffer, static_cast<std::size_t>(count)) != count)
+                    break;
+            ::close(peer);
+        }).detach();
+    }
+}
+
+/// A raw connection to the echo server, retried until the server listens.
+int connectEcho()
+{
+    const sockaddr_un where = address(root().echoSocket);
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0)
+            return fd;
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+void echoOnce(int fd)
+{
+    char message[messageSize] = {};
+    char answer[messageSize];
+    if (::write(fd, message, sizeof message) != static_cast<ssize_t>(sizeof message))
+        throw std::runtime_error("echo write");
+    for (std::size_t got = 0; got < sizeof answer;) {
+        const ssize_t count = ::read(fd, answer + got, sizeof answer - got);
+        if (count <= 0)
+            throw std::runtime_error("echo read");
+        got += static_cast<std::size_t>(count);
+    }
+}
+
+std::shared_ptr<platform::xpc::Connection> connectDaemon()
+{
+    auto connection = std::make_shared<platform::xpc::Connection>(label, platform::xpc::connectionPrivileged);
+    connection->setCodeSigningRequirement(security::QVSAXPCTrustedExecutables::installerDaemon(
+        security::QVSAXPCTrustedExecutables::BuildType::production).codeRequirementString());
+    connection->setRemoteObjectInterface(platform::xpc::Interface::withProtocol(QVInstallerDaemonInterface::declaration()));
+    connection->resume();
+    return connection;
+}
+
+/// Sends one message and waits for its answer; false when the connection failed instead.
+bool call(const std::shared_ptr<platform::xpc::Connection>& connection, const std::string& selector,
+          platform::xpc::Arguments arguments)
+{
+    auto outcome = std::make_shared<std::promise<bool>>();
+    auto settled = std::make_shared<std::once_flag>();
+    const auto proxy = connection->remoteObjectProxyWithErrorHandler([outcome, settled](const platform::Error&) {
+        std::call_once(*settled, [&] { outcome->set_value(false); });
+    });
+    proxy.send(selector, std::move(arguments), [outcome, settled](const platform::xpc::Arguments&) {
+        std::call_once(*settled, [&] { outcome->set_value(true); });
+    });
+    return outcome->get_future().get();
+}
+
+/// Starts the daemon by hand and keeps it for the benchmarks over one connection.
+struct RunningDaemon {
+    pid_t pid;
+    std::shared_ptr<platform::xpc::Connection> connection;
+
+    RunningDaemon() : pid(spawn({root().helper.string()}))
+    {
+        for (;;) {
+            connection = connectDaemon();
+            if (call(connection, QVInstallerDaemonInterface::establishConnectionSelector, {}))
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+    ~RunningDaemon()
+    {
+        connection->invalidate();
+        stop(pid);
+    }
+};
+
+void rawEchoRoundTrip(benchmark::State& state)
+{
+    const pid_t server = spawn({"/proc/self/exe", "--echo-server", root().echoSocket.string()});
+    const int fd = connectEcho();
+    for (auto _ : state)
+        echoOnce(fd);
+    ::close(fd);
+    stop(server);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(rawEchoRoundTrip)->UseRealTime();
+
+void daemonHandshake(benchmark::State& state)
+{
+    RunningDaemon daemon;
+    for (auto _ : state)
+        if (!call(daemon.connection, QVInstallerDaemonInterface::establishConnectionSelector, {}))
+            state.SkipWithError("the handshake failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(daemonHandshake)->UseRealTime();
+
+void daemonInstall(benchmark::State& state)
+{
+    RunningDaemon daemon;
+    for (auto _ : state)
+        if (!call(daemon.connection, QVInstallerDaemonInterface::installSelector, {std::string("com.google.Chrome")}))
+            state.SkipWithError("the install request failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(daemonInstall)->UseRealTime();
+
+void echoStartToFirstReply(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const pid_t server = spawn({"/proc/self/exe", "--echo-server", root().echoSocket.string()});
+        const int fd = connectEcho();
+        echoOnce(fd);
+        state.PauseTiming();
+        ::close(fd);
+        stop(server);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(echoStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void daemonStartToFirstReply(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const pid_t daemon = spawn({root().helper.string()});
+        std::shared_ptr<platform::xpc::Connection> connection;
+        for (;;) {
+            connection = connectDaemon();
+            if (call(connection, QVInstallerDaemonInterface::establishConnectionSelector, {}))
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.PauseTiming();
+        connection->invalidate();
+        stop(daemon);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(daemonStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--echo-server")
+        return echoServer(argv[2]);
+    if (::geteuid() != 0) {
+        std::cerr << "bench_daemon needs root: the daemon's clients demand a root service behind a root-owned socket\n";
+        return 1;
+    }
+    root();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
