@@ -2,7 +2,6 @@
 
 #include "platform/codesign/CertificateInfo.h"
 #include "platform/codesign/CodeDirectory.h"
-#include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/FileBytes.h"
 #include "platform/codesign/Hex.h"
 #include "platform/codesign/OpenSsl.h"
@@ -46,27 +45,22 @@ void printCarriedCertificates(const std::vector<unsigned char>& signature, std::
 
 } // namespace
 
-bool displaySignature(const std::filesystem::path& file, std::ostream& out)
+void displaySignature(const std::filesystem::path& file, std::ostream& out)
 {
     out << "Executable=" << file.string() << "\n";
     cs::UniqueFd descriptor = cs::UniqueFd::open(file);
-    try {
-        cs::SignatureParts parts = cs::SignatureParts::read(cs::FileBytes(descriptor.get()));
-        cs::CodeDirectory directory = cs::CodeDirectory::parse(parts.codeDirectory);
-        out << "Identifier=" << directory.identifier << "\n"
-            << "TeamIdentifier=" << (directory.teamIdentifier.empty() ? "not set" : directory.teamIdentifier) << "\n"
-            << "Flags=" << directory.flagsDescription() << "\n"
-            << "Hash type=" << directory.hashType << " length=" << directory.programLength << "\n"
-            << "ProgramHash=" << cs::hex::encode(directory.programHash) << "\n";
-        printCarriedCertificates(parts.signature, out);
-        out << "Entitlements=" << (directory.entitlements.empty() ? "none\n" : "\n" + EntitlementsFile::toXml(directory.entitlements));
-        cs::Verifier::verify(descriptor.get());
-        out << "Signature=valid\n";
-        return true;
-    } catch (const cs::CodeSigningError& error) {
-        out << "Signature=invalid: " << error.message() << "\n";
-        return false;
-    }
+    cs::SignatureParts parts = cs::SignatureParts::read(cs::FileBytes(descriptor.get()));
+    cs::CodeDirectory directory = cs::CodeDirectory::parse(parts.codeDirectory);
+    out << "Identifier=" << directory.identifier << "\n"
+        << "TeamIdentifier=" << (directory.teamIdentifier.empty() ? "not set" : directory.teamIdentifier) << "\n"
+        << "Flags=" << directory.flagsDescription() << "\n"
+        << "Hash type=" << directory.hashType << " length=" << directory.programLength << "\n"
+        << "ProgramHash=" << cs::hex::encode(directory.programHash) << "\n";
+    printCarriedCertificates(parts.signature, out);
+    out << "Entitlements=" << (directory.entitlements.empty() ? "none\n" : "\n" + EntitlementsFile::toXml(directory.entitlements));
+    out.flush();
+    cs::Verifier::verify(descriptor.get());
+    out << "Signature=valid\n";
 }
 
 } // namespace tools

@@ -6,7 +6,7 @@
 namespace tools {
 
 /// Prints what a file's signature says (identifier, team, flags, hash, entitlements, the carried
-/// certificates) without trusting it, then whether it verifies. Answers whether it verified.
-bool displaySignature(const std::filesystem::path& file, std::ostream& out);
+/// certificates) before trusting it, then verifies it: "Signature=valid", or the CodeSigningError.
+void displaySignature(const std::filesystem::path& file, std::ostream& out);
 
 } // namespace tools

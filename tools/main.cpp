@@ -41,20 +41,17 @@ int run(const Arguments& arguments)
         cs::Signer::sign(arguments.file, cs::SigningIdentity::load(arguments.key, arguments.chain), options);
         return 0;
     }
-    if (arguments.display)
-        return tools::displaySignature(arguments.file, std::cout) ? 0 : failureStatus;
-    try {
-        if (arguments.requirement.empty())
-            cs::Verifier::verify(std::filesystem::path(arguments.file));
-        else
-            cs::checkRequirement(std::filesystem::path(arguments.file), arguments.requirement);
-    } catch (const cs::CodeSigningError& error) {
-        std::cerr << arguments.file << ": " << error.message() << "\n";
-        return failureStatus;
+    if (arguments.display) {
+        tools::displaySignature(arguments.file, std::cout);
+        return 0;
     }
-    std::cerr << arguments.file << ": valid on disk\n";
-    if (!arguments.requirement.empty())
-        std::cerr << arguments.file << ": satisfies its requirement\n";
+    if (arguments.requirement.empty()) {
+        cs::Verifier::verify(std::filesystem::path(arguments.file));
+        std::cerr << arguments.file << ": valid on disk\n";
+    } else {
+        cs::checkRequirement(std::filesystem::path(arguments.file), arguments.requirement);
+        std::cerr << arguments.file << ": valid on disk\n" << arguments.file << ": satisfies its requirement\n";
+    }
     return 0;
 }
 
@@ -87,6 +84,9 @@ int main(int argc, char** argv)
         return run(arguments);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    } catch (const cs::CodeSigningError& error) {
+        std::cerr << "qvcodesign: " << arguments.file << ": " << error.message() << "\n";
+        return failureStatus;
     } catch (const std::exception& error) {
         std::cerr << "qvcodesign: " << error.what() << "\n";
         return failureStatus;

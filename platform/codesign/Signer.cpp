@@ -85,6 +85,16 @@ void copyProgram(int from, int to, std::uint64_t length)
     }
 }
 
+/// Removes a half-written file unless it was renamed into place.
+struct TemporaryFileRemover {
+    std::string path;
+    ~TemporaryFileRemover()
+    {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+};
+
 } // namespace
 
 void Signer::sign(const std::filesystem::path& file, const SigningIdentity& identity, const SigningOptions& options)
@@ -115,19 +125,16 @@ void Signer::sign(const std::filesystem::path& file, const SigningIdentity& iden
     if (descriptor < 0)
         fail("cannot create a file beside " + file.string() + ": " + std::strerror(errno));
     UniqueFd target(descriptor);
-    try {
-        copyProgram(source.get(), target.get(), directory.programLength);
-        writeAll(target.get(), serialized.data(), serialized.size());
-        writeAll(target.get(), signature.data(), signature.size());
-        writeAll(target.get(), trailer.data(), trailer.size());
-        if (::fchmod(target.get(), status.st_mode & 07777) != 0 || ::fsync(target.get()) != 0)
-            fail(std::string("cannot finish the signed file: ") + std::strerror(errno));
-        if (::rename(temporaryName.c_str(), file.c_str()) != 0)
-            fail("cannot replace " + file.string() + ": " + std::strerror(errno));
-    } catch (...) {
-        ::unlink(temporaryName.c_str());
-        throw;
-    }
+    TemporaryFileRemover remover{temporaryName};
+    copyProgram(source.get(), target.get(), directory.programLength);
+    writeAll(target.get(), serialized.data(), serialized.size());
+    writeAll(target.get(), signature.data(), signature.size());
+    writeAll(target.get(), trailer.data(), trailer.size());
+    if (::fchmod(target.get(), status.st_mode & 07777) != 0 || ::fsync(target.get()) != 0)
+        fail(std::string("cannot finish the signed file: ") + std::strerror(errno));
+    if (::rename(temporaryName.c_str(), file.c_str()) != 0)
+        fail("cannot replace " + file.string() + ": " + std::strerror(errno));
+    remover.path.clear();
 }
 
 } // namespace platform::codesign
