@@ -86,15 +86,47 @@ TEST_F(CompletionScript, BashScriptIsValidAndCompletesSubcommandsAndTheirFlags)
     }
 }
 
-TEST_F(CompletionScript, ZshScriptIsValid)
+/// Types a command line and a tab into an interactive zsh on a pseudo-terminal and prints the first
+/// words the completion system offers. Arguments: the folder holding the completion file, the line.
+constexpr const char* zshCapture = R"(setopt extendedglob
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "PROMPT= RPROMPT="
+zpty -w z "fpath=($1 \$fpath); autoload -U compinit; compinit -u -D"
+zpty -w z "compadd () { builtin compadd -O __hits \"\$@\"; print -r -- \"HITS:\${(j: :)__hits}:END\"; builtin compadd \"\$@\" }"
+zpty -w z "bindkey '^I' complete-word"
+zpty -n -w z "$2"$'\t'
+zpty -r -m z out '*HITS:[-a-z][-a-z ]#:END*'
+zpty -d z
+print -r -- "${${out##*HITS:}%%:END*}"
+)";
+
+TEST_F(CompletionScript, ZshScriptIsValidAndCompletesSubcommandsAndTheirFlags)
 {
     if (!programExists("zsh"))
         GTEST_SKIP() << "zsh is not installed";
     const std::string file = write("_sample", script(command<sample::SampleTool>(), "zsh"));
-    const auto result = runProgram({"zsh", "-n", file});
-    EXPECT_EQ(result.status, 0) << result.output;
+    const auto checked = runProgram({"zsh", "-n", file});
+    ASSERT_EQ(checked.status, 0) << checked.output;
     const std::string serviceFile = write("_serviced", script(command<sample::ServiceLike>(), "zsh"));
     EXPECT_EQ(runProgram({"zsh", "-n", serviceFile}).status, 0);
+
+    const std::string capture = write("capture.zsh", zshCapture);
+    struct Case {
+        std::string line;
+        std::set<std::string> offered;
+    };
+    const Case cases[] = {
+        {"sample ", {"deploy-target", "help"}},
+        {"sample deploy-target -", {"-f", "--red", "--dark-blue", "-h", "--help"}},
+        {"sample help ", {"deploy-target"}},
+    };
+    for (const Case& c : cases) {
+        // A script that offers nothing would leave the capture waiting; the guard turns that into a failure.
+        const auto result = runProgram({"timeout", "120", "zsh", "-f", capture, folder_.string(), c.line});
+        ASSERT_EQ(result.status, 0) << c.line;
+        EXPECT_EQ(words(result.output), c.offered) << c.line;
+    }
 }
 
 TEST_F(CompletionScript, FishScriptIsValidAndCompletesSubcommandsAndTheirFlags)
