@@ -27,7 +27,7 @@ void printCarriedCertificates(const std::vector<unsigned char>& signature, std::
         return;
     }
     cs::openssl::CertificateStack certificates(CMS_get1_certs(cms.get()));
-    cs::openssl::CertificateStack signers(CMS_get0_signers(cms.get()));
+    cs::openssl::BorrowedCertificateStack signers(CMS_get0_signers(cms.get()));
     std::vector<X509*> remaining;
     for (int i = 0; i < sk_X509_num(certificates.get()); ++i)
         remaining.push_back(sk_X509_value(certificates.get(), i));

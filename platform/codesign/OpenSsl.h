@@ -18,6 +18,7 @@ struct X509Free { void operator()(X509* p) const { X509_free(p); } };
 struct StoreFree { void operator()(X509_STORE* p) const { X509_STORE_free(p); } };
 struct StoreContextFree { void operator()(X509_STORE_CTX* p) const { X509_STORE_CTX_free(p); } };
 struct CertificateStackFree { void operator()(STACK_OF(X509)* p) const { sk_X509_pop_free(p, X509_free); } };
+struct BorrowedCertificateStackFree { void operator()(STACK_OF(X509)* p) const { sk_X509_free(p); } };
 struct DigestContextFree { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
 
 using Bio = std::unique_ptr<BIO, BioFree>;
@@ -27,6 +28,8 @@ using Certificate = std::unique_ptr<X509, X509Free>;
 using Store = std::unique_ptr<X509_STORE, StoreFree>;
 using StoreContext = std::unique_ptr<X509_STORE_CTX, StoreContextFree>;
 using CertificateStack = std::unique_ptr<STACK_OF(X509), CertificateStackFree>;
+/// A stack whose certificates belong to another object (CMS_get0_signers).
+using BorrowedCertificateStack = std::unique_ptr<STACK_OF(X509), BorrowedCertificateStackFree>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
 /// The text of OpenSSL's most recent error (emptying its queue), or `fallback` when there is none.

@@ -37,14 +37,11 @@ std::uint64_t programLength(const FileBytes& file)
 std::vector<unsigned char> cmsSignature(const std::string& codeDirectory, const SigningIdentity& identity)
 {
     openssl::Bio content(BIO_new_mem_buf(codeDirectory.data(), static_cast<int>(codeDirectory.size())));
-    openssl::CertificateStack extra(sk_X509_new_null());
+    openssl::BorrowedCertificateStack extra(sk_X509_new_null());
     for (int i = 1; i < sk_X509_num(identity.chain()); ++i)
         sk_X509_push(extra.get(), sk_X509_value(identity.chain(), i));
     openssl::Cms cms(CMS_sign(identity.leaf(), identity.key(), extra.get(), content.get(),
                               CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP));
-    // The stack borrowed the identity's certificates; empty it before it frees them.
-    while (sk_X509_num(extra.get()) > 0)
-        sk_X509_pop(extra.get());
     if (!cms)
         fail(openssl::lastError("cannot make the CMS signature"));
     int length = i2d_CMS_ContentInfo(cms.get(), nullptr);

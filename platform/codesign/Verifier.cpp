@@ -52,10 +52,8 @@ void checkCriticalExtensions(STACK_OF(X509)* chain)
 
 std::vector<CertificateInfo> verifiedChain(CMS_ContentInfo* cms)
 {
-    openssl::CertificateStack signers(CMS_get0_signers(cms));
-    // CMS_get0_signers returns a new stack whose certificates are borrowed.
+    openssl::BorrowedCertificateStack signers(CMS_get0_signers(cms));
     X509* leaf = sk_X509_value(signers.get(), 0);
-    X509_up_ref(leaf);
     openssl::CertificateStack carried(CMS_get1_certs(cms));
     openssl::Store anchors = TrustedAnchors::load();
     openssl::StoreContext context(X509_STORE_CTX_new());
