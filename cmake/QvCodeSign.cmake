@@ -29,6 +29,8 @@ function(_qv_sign_after_link target identifier key chain entitlements)
     # A changed entitlements file relinks the target, which signs it again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${entitlements})
   endif()
+  # Installing must copy the signed bytes as they are: no RPATH rewriting (and no stripping) on install.
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${command} $<TARGET_FILE:${target}>
     COMMENT "Signing ${target} as ${identifier}" VERBATIM)
   # The tool and the identities are defined in tools/, which the build adds after the other folders.
