@@ -131,6 +131,15 @@ TEST_F(CodeSigningVerification, DevelopmentRequirementAcceptsOnlyTheDevelopmentV
     EXPECT_EQ(failureOfCheck(production, developmentRequirement(daemonIdentifier)), CodeSigningFailure::requirementNotSatisfied);
 }
 
+TEST_F(CodeSigningVerification, BuildSignsWithRuntimeFlagAndEntitlements)
+{
+    checkRequirement(fs::path(QV_BUILD_SIGNED_SAMPLE), productionRequirement(daemonIdentifier));
+    auto signature = Verifier::verify(fs::path(QV_BUILD_SIGNED_SAMPLE));
+    EXPECT_EQ(signature.codeDirectory.flags, CodeDirectory::runtimeFlag);
+    EXPECT_EQ(signature.codeDirectory.entitlements, nlohmann::json({{"com.example.sample", "signed by the build"}}));
+    EXPECT_EQ(runProgram({QV_BUILD_SIGNED_SAMPLE}).output, "sample program ran\n");
+}
+
 TEST_F(CodeSigningVerification, SignedExecutableStillRuns)
 {
     auto file = testbed.signedSample("runs", developerId, daemonIdentifier);
