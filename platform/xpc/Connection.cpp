@@ -1,0 +1,437 @@
+#include "platform/xpc/Connection.h"
+
+#include "platform/xpc/ConnectionErrors.h"
+#include "platform/xpc/FrameCodec.h"
+#include "platform/xpc/PeerTrust.h"
+#include "platform/xpc/SerialQueue.h"
+#include "platform/xpc/UnixSocket.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace platform::xpc {
+
+Connection::Connection(std::string machServiceName, ConnectionOptions options)
+    : serviceName_(std::move(machServiceName)), options_(options), queue_(SerialQueue::create())
+{
+}
+
+Connection::Connection(std::string serviceName, AcceptedPeer peer)
+    : serviceName_(std::move(serviceName)), accepted_(true), queue_(SerialQueue::create()),
+      socket_(std::move(peer.socket)), peer_(std::move(peer.process)), peerPid_(peer.pid), peerUid_(peer.uid)
+{
+}
+
+Connection::~Connection()
+{
+    queue_->close();
+}
+
+std::shared_ptr<Connection> Connection::accepted(std::string serviceName, AcceptedPeer peer,
+                                                 std::optional<std::string> listenerRequirement,
+                                                 std::weak_ptr<ListenerDelegate> delegate)
+{
+    std::shared_ptr<Connection> connection(new Connection(std::move(serviceName), std::move(peer)));
+    connection->queue_->post([connection, requirement = std::move(listenerRequirement), delegate = std::move(delegate)] {
+        connection->admit(requirement, delegate);
+    });
+    return connection;
+}
+
+void Connection::setRemoteObjectInterface(Interface interface)
+{
+    std::lock_guard lock(mutex_);
+    remoteInterface_ = std::make_shared<const Interface>(std::move(interface));
+}
+
+void Connection::setExportedInterface(Interface interface)
+{
+    std::lock_guard lock(mutex_);
+    exportedInterface_ = std::make_shared<const Interface>(std::move(interface));
+}
+
+void Connection::setExportedObject(std::shared_ptr<ExportedObject> object)
+{
+    std::lock_guard lock(mutex_);
+    exportedObject_ = std::move(object);
+}
+
+void Connection::setInterruptionHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(mutex_);
+    interruptionHandler_ = std::move(handler);
+}
+
+void Connection::setInvalidationHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(mutex_);
+    invalidationHandler_ = std::move(handler);
+}
+
+void Connection::setCodeSigningRequirement(std::string requirement)
+{
+    std::lock_guard lock(mutex_);
+    requirement_ = std::move(requirement);
+}
+
+RemoteObjectProxy Connection::remoteObjectProxy()
+{
+    return RemoteObjectProxy(shared_from_this(), nullptr);
+}
+
+RemoteObjectProxy Connection::remoteObjectProxyWithErrorHandler(ErrorHandler handler)
+{
+    return RemoteObjectProxy(shared_from_this(), std::move(handler));
+}
+
+void Connection::resume()
+{
+    std::lock_guard lock(mutex_);
+    if (state_ != State::suspended)
+        return;
+    state_ = State::active;
+    auto self = shared_from_this();
+    if (accepted_) {
+        queue_->post([self] { self->link(); });
+    } else if (!outbox_.empty() && !connecting_) {
+        connecting_ = true;
+        queue_->post([self] { self->connect(); });
+    }
+}
+
+void Connection::invalidate()
+{
+    auto self = shared_from_this();
+    queue_->post([self] { self->invalidate(connectionInvalid(self->serviceName_, "it was invalidated by its owner")); });
+}
+
+void Connection::send(const std::string& selector, Arguments arguments, ReplyHandler reply, ErrorHandler error)
+{
+    std::shared_ptr<const Interface> interface;
+    {
+        std::lock_guard lock(mutex_);
+        interface = remoteInterface_;
+    }
+    if (!interface)
+        throw std::invalid_argument("the connection to " + serviceName_ + " has no remote interface");
+    const MethodSignature* method = interface->method(selector);
+    if (method == nullptr)
+        throw std::invalid_argument(interface->protocolName() + " has no method " + selector);
+    if (!Interface::matches(method->arguments, arguments))
+        throw std::invalid_argument("the arguments do not match " + selector);
+    if (method->reply.has_value() != static_cast<bool>(reply))
+        throw std::invalid_argument(selector + (reply ? " takes no reply block" : " needs a reply block"));
+
+    Frame frame{FrameType::call, selector, 0, std::move(arguments)};
+    std::lock_guard writeLock(writeMutex_);
+    std::unique_lock lock(mutex_);
+    if (state_ == State::invalidated) {
+        lock.unlock();
+        if (error)
+            queue_->post([error, failure = connectionInvalid(serviceName_, "it was invalidated earlier")] { error(failure); });
+        return;
+    }
+    if (method->reply)
+        frame.callId = nextCallId_++;
+    auto bytes = encodeFrame(frame);
+    if (method->reply)
+        pending_.emplace(frame.callId, Pending{*method->reply, std::move(reply), error});
+
+    if (linked_ && outbox_.empty()) {
+        const int fd = socket_.get();
+        lock.unlock();
+        // A failed write shows up as the end of the stream on the queue, which fails what is waiting.
+        writeAll(fd, bytes.data(), bytes.size());
+        return;
+    }
+    outbox_.push_back(Outgoing{std::move(bytes), method->reply ? nullptr : std::move(error)});
+    if (state_ == State::active && !accepted_ && !linked_ && !connecting_) {
+        connecting_ = true;
+        queue_->post([self = shared_from_this()] { self->connect(); });
+    }
+}
+
+void Connection::sendReply(std::uint64_t callId, Arguments arguments)
+{
+    const auto bytes = encodeFrame(Frame{FrameType::reply, {}, callId, std::move(arguments)});
+    std::lock_guard writeLock(writeMutex_);
+    std::unique_lock lock(mutex_);
+    if (!linked_)
+        return;
+    const int fd = socket_.get();
+    lock.unlock();
+    writeAll(fd, bytes.data(), bytes.size());
+}
+
+void Connection::admit(std::optional<std::string> listenerRequirement, std::weak_ptr<ListenerDelegate> delegate)
+{
+    auto self = shared_from_this();
+    if (listenerRequirement && !verifyPeer(*listenerRequirement))
+        return;
+    const auto decider = delegate.lock();
+    if (!decider || !decider->shouldAcceptNewConnection(self))
+        invalidate(connectionInvalid(serviceName_, "the listener did not accept it"));
+}
+
+bool Connection::verifyPeer(const std::string& requirement)
+{
+    try {
+        if (!peer_)
+            throw codeSigningRequirementFailure("the peer's process could not be examined");
+        requireProcessSatisfies(*peer_, requirement);
+    } catch (const platform::Error& error) {
+        refuse(error.domain() == connectionErrorDomain ? error : codeSigningRequirementFailure(error.description()));
+        return false;
+    }
+    verifiedRequirement_ = requirement;
+    return true;
+}
+
+void Connection::refuse(const platform::Error& error)
+{
+    const auto bytes = encodeFrame(Frame{FrameType::refusal, {}, 0, {Value(error)}});
+    {
+        std::lock_guard writeLock(writeMutex_);
+        if (socket_.valid())
+            writeAll(socket_.get(), bytes.data(), bytes.size());
+    }
+    invalidate(error);
+}
+
+void Connection::connect()
+{
+    auto self = shared_from_this();
+    std::optional<std::string> requirement;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::active)
+            return;
+        requirement = requirement_;
+    }
+    UniqueFd socket;
+    try {
+        socket = connectToService(serviceName_, options_, requirement);
+    } catch (const platform::Error& error) {
+        invalidate(error);
+        return;
+    }
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) {
+        peerPid_ = credentials.pid;
+        peerUid_ = credentials.uid;
+    }
+    {
+        std::lock_guard writeLock(writeMutex_);
+        std::lock_guard lock(mutex_);
+        if (state_ != State::active)
+            return;
+        socket_ = std::move(socket);
+        linked_ = true;
+        connecting_ = false;
+        flushOutbox();
+    }
+    queue_->watch(socket_.get(), [self] { self->readAvailable(); });
+}
+
+void Connection::link()
+{
+    auto self = shared_from_this();
+    std::optional<std::string> requirement;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::active)
+            return;
+        requirement = requirement_;
+    }
+    if (requirement && requirement != verifiedRequirement_ && !verifyPeer(*requirement))
+        return;
+    {
+        std::lock_guard writeLock(writeMutex_);
+        std::lock_guard lock(mutex_);
+        linked_ = true;
+        flushOutbox();
+    }
+    queue_->watch(socket_.get(), [self] { self->readAvailable(); });
+}
+
+void Connection::flushOutbox()
+{
+    for (const auto& outgoing : outbox_) {
+        if (!writeAll(socket_.get(), outgoing.bytes.data(), outgoing.bytes.size()))
+            break;
+    }
+    outbox_.clear();
+}
+
+void Connection::readAvailable()
+{
+    auto self = shared_from_this();
+    std::uint8_t buffer[64 * 1024];
+    const ssize_t count = ::recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (count <= 0) {
+        if (reader_.holdsPartialFrame())
+            invalidate(connectionInvalid(serviceName_, "the peer cut a frame short"));
+        else if (accepted_)
+            invalidate(connectionInvalid(serviceName_, "the peer closed the connection"));
+        else
+            interrupt();
+        return;
+    }
+    reader_.append(buffer, static_cast<std::size_t>(count));
+    try {
+        while (linked_) {
+            auto frame = reader_.next();
+            if (!frame)
+                break;
+            handle(std::move(*frame));
+        }
+    } catch (const FrameError& error) {
+        invalidate(connectionInvalid(serviceName_, error.what()));
+    }
+}
+
+void Connection::handle(Frame frame)
+{
+    switch (frame.type) {
+    case FrameType::call: handleCall(std::move(frame)); break;
+    case FrameType::reply: handleReply(std::move(frame)); break;
+    case FrameType::refusal: invalidate(frame.arguments.front().error()); break;
+    }
+}
+
+void Connection::handleCall(Frame frame)
+{
+    if (peer_ && verifiedRequirement_ && !peer_->runsPinnedExecutable()) {
+        refuse(codeSigningRequirementFailure("the peer no longer runs the executable it was verified by"));
+        return;
+    }
+    std::shared_ptr<const Interface> interface;
+    std::shared_ptr<ExportedObject> object;
+    {
+        std::lock_guard lock(mutex_);
+        interface = exportedInterface_;
+        object = exportedObject_;
+    }
+    const MethodSignature* method = interface ? interface->method(frame.selector) : nullptr;
+    if (method == nullptr) {
+        invalidate(connectionInvalid(serviceName_, "the peer sent the unknown selector " + frame.selector));
+        return;
+    }
+    if (!Interface::matches(method->arguments, frame.arguments) || method->reply.has_value() != (frame.callId != 0)) {
+        invalidate(connectionInvalid(serviceName_, "the peer sent arguments that do not match " + frame.selector));
+        return;
+    }
+    if (!object) {
+        invalidate(connectionInvalid(serviceName_, "no object is exported for " + frame.selector));
+        return;
+    }
+    Reply reply = frame.callId != 0 ? Reply(weak_from_this(), frame.callId) : Reply();
+    object->invoke(frame.selector, frame.arguments, std::move(reply));
+}
+
+void Connection::handleReply(Frame frame)
+{
+    Pending pending;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = pending_.find(frame.callId);
+        if (found != pending_.end()) {
+            pending = std::move(found->second);
+            pending_.erase(found);
+        }
+    }
+    if (!pending.reply) {
+        invalidate(connectionInvalid(serviceName_, "the peer answered a message that waits for nothing"));
+        return;
+    }
+    if (!Interface::matches(pending.replyKinds, frame.arguments)) {
+        if (pending.error)
+            pending.error(connectionReplyInvalid(serviceName_, "its arguments do not match the method"));
+        invalidate(connectionInvalid(serviceName_, "the peer sent a reply that does not match its method"));
+        return;
+    }
+    pending.reply(frame.arguments);
+}
+
+void Connection::unlink(std::deque<Pending>& failed, std::deque<Outgoing>& unsent)
+{
+    queue_->unwatch();
+    if (socket_.valid())
+        ::shutdown(socket_.get(), SHUT_RDWR);
+    std::lock_guard writeLock(writeMutex_);
+    std::lock_guard lock(mutex_);
+    socket_.reset();
+    linked_ = false;
+    connecting_ = false;
+    reader_ = FrameReader();
+    for (auto& [id, pending] : pending_)
+        failed.push_back(std::move(pending));
+    pending_.clear();
+    unsent.swap(outbox_);
+}
+
+void Connection::interrupt()
+{
+    auto self = shared_from_this();
+    std::deque<Pending> failed;
+    std::deque<Outgoing> unsent;
+    unlink(failed, unsent);
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = interruptionHandler_;
+    }
+    const auto error = connectionInterrupted(serviceName_);
+    for (const auto& pending : failed) {
+        if (pending.error)
+            pending.error(error);
+    }
+    for (const auto& outgoing : unsent) {
+        if (outgoing.error)
+            outgoing.error(error);
+    }
+    if (handler)
+        handler();
+}
+
+void Connection::invalidate(const platform::Error& error)
+{
+    auto self = shared_from_this();
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == State::invalidated)
+            return;
+    }
+    std::deque<Pending> failed;
+    std::deque<Outgoing> unsent;
+    unlink(failed, unsent);
+    // The handlers and the exported object are dropped here, which breaks the cycles they often
+    // make with their owners.
+    std::function<void()> interruption;
+    std::function<void()> invalidation;
+    std::shared_ptr<ExportedObject> object;
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::invalidated;
+        interruption.swap(interruptionHandler_);
+        invalidation.swap(invalidationHandler_);
+        object.swap(exportedObject_);
+    }
+    for (const auto& pending : failed) {
+        if (pending.error)
+            pending.error(error);
+    }
+    for (const auto& outgoing : unsent) {
+        if (outgoing.error)
+            outgoing.error(error);
+    }
+    if (invalidation)
+        invalidation();
+}
+
+} // namespace platform::xpc

@@ -1,0 +1,132 @@
+#include "platform/xpc/PeerTrust.h"
+
+#include "platform/codesign/RequirementCheck.h"
+#include "platform/foundation/PlatformRoot.h"
+#include "platform/xpc/ConnectionErrors.h"
+#include "platform/xpc/UnixSocket.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace platform::xpc {
+
+namespace {
+
+std::string describe(const platform::Error& error)
+{
+    return error.description();
+}
+
+UniqueFd openFolder(const std::filesystem::path& folder, const std::string& serviceName)
+{
+    UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        throw connectionInvalid(serviceName, describe(platform::Error::posix(errno)));
+    return fd;
+}
+
+void requireRootOnly(int folder, const std::filesystem::path& socket)
+{
+    struct stat folderStat {};
+    if (::fstat(folder, &folderStat) != 0 || folderStat.st_uid != 0 || (folderStat.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw codeSigningRequirementFailure("the folder of " + socket.string()
+                                            + " is not owned by root or may be written by others");
+    struct stat socketStat {};
+    if (::fstatat(folder, socket.filename().c_str(), &socketStat, AT_SYMLINK_NOFOLLOW) == 0
+        && (!S_ISSOCK(socketStat.st_mode) || socketStat.st_uid != 0))
+        throw codeSigningRequirementFailure(socket.string() + " is not a socket of root's");
+}
+
+void requirePrivilegedPeer(int socket, const std::string& serviceName, const std::optional<std::string>& requirement)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        throw connectionInvalid(serviceName, describe(platform::Error::posix(errno)));
+    if (credentials.uid != 0)
+        throw codeSigningRequirementFailure("the service does not run as root");
+    if (!requirement)
+        return;
+    try {
+        platform::codesign::checkRequirement(blessedHelperPath(serviceName), *requirement);
+    } catch (const platform::Error& blessedFailure) {
+        // A service started by hand rather than from its blessed copy: its own executable may do.
+        try {
+            PinnedProcess peer = PinnedProcess::ofSocketPeer(socket);
+            requireProcessSatisfies(peer, *requirement);
+        } catch (const platform::Error&) {
+            throw codeSigningRequirementFailure(describe(blessedFailure));
+        }
+    }
+}
+
+} // namespace
+
+void requireExecutableSatisfies(int executable, std::string_view requirement)
+{
+    try {
+        platform::codesign::checkRequirement(executable, requirement);
+    } catch (const platform::Error& error) {
+        throw codeSigningRequirementFailure(describe(error));
+    }
+}
+
+void requireProcessSatisfies(const PinnedProcess& process, std::string_view requirement)
+{
+    requireExecutableSatisfies(process.executable(), requirement);
+    if (!process.runsPinnedExecutable())
+        throw codeSigningRequirementFailure("the process no longer runs the executable it was verified by");
+}
+
+std::filesystem::path blessedHelperPath(std::string_view serviceName)
+{
+    return platform::underPlatformRoot("/Library/PrivilegedHelperTools") / std::string(serviceName);
+}
+
+UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
+                          const std::optional<std::string>& requirement)
+{
+    std::filesystem::path path;
+    try {
+        path = socketPath(serviceName, domainForOptions(options));
+    } catch (const platform::Error& error) {
+        throw connectionInvalid(serviceName, describe(error));
+    }
+
+    if (domainForOptions(options) == ServiceDomain::system) {
+        // Connect through the very folder that was checked, so it cannot be swapped in between.
+        const UniqueFd folder = openFolder(path.parent_path(), serviceName);
+        requireRootOnly(folder.get(), path);
+        UniqueFd socket;
+        try {
+            socket = connectUnixSocket("/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.filename().string());
+        } catch (const platform::Error& error) {
+            throw connectionInvalid(serviceName, describe(error));
+        }
+        requirePrivilegedPeer(socket.get(), serviceName, requirement);
+        return socket;
+    }
+
+    UniqueFd socket;
+    try {
+        socket = connectUnixSocket(path.string());
+    } catch (const platform::Error& error) {
+        throw connectionInvalid(serviceName, describe(error));
+    }
+    if (requirement) {
+        PinnedProcess peer = [&] {
+            try {
+                return PinnedProcess::ofSocketPeer(socket.get());
+            } catch (const platform::Error& error) {
+                throw codeSigningRequirementFailure("the service's process cannot be examined: " + describe(error));
+            }
+        }();
+        requireProcessSatisfies(peer, *requirement);
+    }
+    return socket;
+}
+
+} // namespace platform::xpc

@@ -1,0 +1,237 @@
+#include "ChildProcess.h"
+#include "TestClient.h"
+#include "TestRoot.h"
+
+#include "platform/xpc/ConnectionErrors.h"
+#include "platform/xpc/FrameCodec.h"
+#include "platform/xpc/UnixSocket.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/socket.h>
+
+namespace platform::xpc {
+namespace {
+
+using testing::ChildProcess;
+using testing::TestClient;
+using testing::TestRoot;
+
+constexpr const char* serviceName = "com.quorvel.test.echo";
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        listener.setDelegate(delegate);
+        listener.resume();
+    }
+
+    TestRoot root;
+    std::shared_ptr<testing::RecordingDelegate> delegate = std::make_shared<testing::RecordingDelegate>();
+    Listener listener{serviceName, ServiceDomain::user};
+};
+
+TEST_F(ConnectionTest, MessagesCarryEachKindOfValueBothWays)
+{
+    TestClient client(serviceName);
+    client.connection->resume();
+    client.call("echo:reply:", {Value("hello")}, "echo");
+    client.call("echo:reply:", {Value()}, "null");
+    client.call("bytes:reply:", {Value(Data{1, 2, 3})}, "bytes");
+    client.call("fail:reply:", {Value("chrome")}, "fail");
+
+    ASSERT_TRUE(client.log->waitUntil([](const auto& events) { return events.size() == 4; }));
+    EXPECT_EQ(client.log->events(),
+              (std::vector<std::string>{"echo hello", "null null", "bytes data:3",
+                                        "fail chrome Error Domain=TestErrorDomain Code=42 \"failed for chrome\""}));
+    EXPECT_GT(client.connection->processIdentifier(), 0);
+}
+
+TEST_F(ConnectionTest, MessagesSentBeforeResumeWaitForIt)
+{
+    TestClient client(serviceName);
+    client.call("echo:reply:", {Value("early")}, "echo");
+    client.connection->resume();
+    EXPECT_TRUE(client.log->waitFor("echo early"));
+}
+
+TEST_F(ConnectionTest, AReplyBlockAnswersOnlyOnce)
+{
+    TestClient client(serviceName);
+    client.connection->resume();
+    client.call("answerTwice:reply:", {Value("x")}, "twice");
+    client.call("echo:reply:", {Value("after")}, "echo");
+
+    ASSERT_TRUE(client.log->waitFor("echo after"));
+    EXPECT_EQ(client.log->events(), (std::vector<std::string>{"twice first", "echo after"}));
+}
+
+TEST_F(ConnectionTest, AnUnansweredMessageLeavesItsCallerWaitingAndNothingElse)
+{
+    TestClient client(serviceName);
+    client.connection->resume();
+    client.call("ignore:reply:", {Value("x")}, "ignored");
+    client.proxy.send("notify:", {Value("note")});
+    client.call("echo:reply:", {Value("after")}, "echo");
+
+    ASSERT_TRUE(client.log->waitFor("echo after"));
+    EXPECT_EQ(client.log->events(), std::vector<std::string>{"echo after"});
+    EXPECT_EQ(delegate->service->notifications, 1);
+
+    // The waiting message learns of the end of the connection.
+    client.connection->invalidate();
+    ASSERT_TRUE(client.log->waitFor("invalidated"));
+    EXPECT_EQ(client.log->events(), (std::vector<std::string>{"echo after", "error 4099", "invalidated"}));
+}
+
+TEST_F(ConnectionTest, AMissingServiceInvalidatesTheConnection)
+{
+    TestClient client("com.quorvel.test.nobody");
+    client.connection->resume();
+    client.call("echo:reply:", {Value("x")}, "echo");
+    ASSERT_TRUE(client.log->waitFor("invalidated"));
+    EXPECT_EQ(client.log->events(), (std::vector<std::string>{"error 4099", "invalidated"}));
+
+    // An invalidated connection stays so: a later message fails the same way.
+    client.call("echo:reply:", {Value("again")}, "echo");
+    EXPECT_TRUE(client.log->waitUntil([](const auto& events) { return events.size() == 3; }));
+    EXPECT_EQ(client.log->events().back(), "error 4099");
+}
+
+TEST_F(ConnectionTest, MisusedProxiesFailAtOnce)
+{
+    TestClient client(serviceName);
+    client.connection->resume();
+    auto noReply = [](const Arguments&) {};
+    EXPECT_THROW(client.proxy.send("missing:", {Value("x")}), std::invalid_argument);
+    EXPECT_THROW(client.proxy.send("echo:reply:", {Value("x"), Value("y")}, noReply), std::invalid_argument);
+    EXPECT_THROW(client.proxy.send("echo:reply:", {Value(Data{})}, noReply), std::invalid_argument);
+    EXPECT_THROW(client.proxy.send("echo:reply:", {Value("x")}), std::invalid_argument);
+    EXPECT_THROW(client.proxy.send("notify:", {Value("x")}, noReply), std::invalid_argument);
+}
+
+TEST_F(ConnectionTest, AReplyOfTheWrongKindFailsItsMessageAndEndsTheConnection)
+{
+    auto protocol = testing::testProtocol();
+    protocol.methods[0].reply = std::vector{ValueKind::data};
+    TestClient client(serviceName, 0, protocol);
+    client.connection->resume();
+    client.call("echo:reply:", {Value("text")}, "echo");
+    ASSERT_TRUE(client.log->waitFor("invalidated"));
+    EXPECT_EQ(client.log->events(), (std::vector<std::string>{"error 4101", "invalidated"}));
+}
+
+struct BadPeer {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool closeAfterwards;
+};
+
+std::vector<std::uint8_t> prefixed(std::vector<std::uint8_t> body)
+{
+    const auto size = static_cast<std::uint32_t>(body.size());
+    body.insert(body.begin(), {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8), std::uint8_t(size)});
+    return body;
+}
+
+std::vector<BadPeer> badPeers()
+{
+    using Json = nlohmann::json;
+    const auto call = encodeFrame(Frame{FrameType::call, "echo:reply:", 1, {Value("x")}});
+    return {
+        {"garbage", prefixed({0xff, 0xfe, 0xfd}), false},
+        {"an oversized frame", {0x7f, 0xff, 0xff, 0xff, 0x00}, false},
+        {"a frame cut short", std::vector<std::uint8_t>(call.begin(), call.end() - 2), true},
+        {"another protocol version",
+         prefixed(Json::to_cbor(Json{{"v", 9}, {"t", 0}, {"i", 1}, {"s", "echo:reply:"}, {"a", Json::array({"x"})}})), false},
+        {"an unknown selector", encodeFrame(Frame{FrameType::call, "format:disk:", 1, {Value("x")}}), false},
+        {"an argument of the wrong kind", encodeFrame(Frame{FrameType::call, "echo:reply:", 1, {Value(Data{1})}}), false},
+        {"too many arguments", encodeFrame(Frame{FrameType::call, "echo:reply:", 1, {Value("x"), Value("y")}}), false},
+        {"a reply block where none is declared", encodeFrame(Frame{FrameType::call, "notify:", 5, {Value("x")}}), false},
+        {"no reply block where one is declared", encodeFrame(Frame{FrameType::call, "echo:reply:", 0, {Value("x")}}), false},
+        {"a reply to nothing", encodeFrame(Frame{FrameType::reply, "", 99, {Value("x")}}), false},
+    };
+}
+
+TEST_F(ConnectionTest, ABadPeerEndsOnlyItsOwnConnection)
+{
+    TestClient bystander(serviceName);
+    bystander.connection->resume();
+    bystander.call("echo:reply:", {Value("first")}, "echo");
+    ASSERT_TRUE(bystander.log->waitFor("echo first"));
+
+    int ended = 0;
+    for (const auto& peer : badPeers()) {
+        SCOPED_TRACE(peer.name);
+        UniqueFd socket = connectUnixSocket(listener.socketPath().string());
+        ASSERT_TRUE(writeAll(socket.get(), peer.bytes.data(), peer.bytes.size()));
+        if (peer.closeAfterwards)
+            ::shutdown(socket.get(), SHUT_WR);
+        ++ended;
+        ASSERT_TRUE(delegate->log->waitUntil([&](const auto& events) {
+            return std::count(events.begin(), events.end(), "server invalidated") == ended;
+        }));
+        // The service closed its end: the peer reads the end of the stream.
+        char byte;
+        EXPECT_EQ(::recv(socket.get(), &byte, 1, 0), 0);
+    }
+    EXPECT_EQ(delegate->service->received, 1);
+
+    bystander.call("echo:reply:", {Value("still served")}, "echo");
+    EXPECT_TRUE(bystander.log->waitFor("echo still served"));
+}
+
+TEST_F(ConnectionTest, ManyClientsAtOnceGetEveryReplyInOrder)
+{
+    constexpr int clients = 200;
+    constexpr int callsEach = 500;
+    std::vector<std::unique_ptr<TestClient>> connections;
+    for (int c = 0; c < clients; ++c) {
+        connections.push_back(std::make_unique<TestClient>(serviceName));
+        connections.back()->connection->resume();
+    }
+    // Every connection's calls go out before any reply is awaited, so they all are in flight together.
+    for (int i = 0; i < callsEach; ++i) {
+        for (auto& client : connections)
+            client->call("echo:reply:", {Value(std::to_string(i))}, "echo");
+    }
+    for (auto& client : connections) {
+        ASSERT_TRUE(client->log->waitUntil([](const auto& events) { return events.size() == callsEach; }));
+        const auto events = client->log->events();
+        for (int i = 0; i < callsEach; ++i)
+            ASSERT_EQ(events[i], "echo " + std::to_string(i));
+    }
+    EXPECT_EQ(delegate->service->received, clients * callsEach);
+}
+
+TEST(ServiceLifetimeTest, AServiceThatGoesAwayInterruptsAndTheNextMessageReconnects)
+{
+    TestRoot root;
+    const std::string name = "com.quorvel.test.lifetime";
+    const auto peer = TestRoot::program("xpc_test_peer_unsigned").string();
+    auto service = std::make_unique<ChildProcess>(std::vector<std::string>{peer, "service", name, "user"});
+    ASSERT_EQ(service->readLine(), "ready");
+
+    TestClient client(name);
+    client.connection->resume();
+    client.call("echo:reply:", {Value("one")}, "echo");
+    ASSERT_TRUE(client.log->waitFor("echo one"));
+    const pid_t firstPeer = client.connection->processIdentifier();
+    client.call("ignore:reply:", {Value("waiting")}, "ignored");
+
+    service->kill();
+    ASSERT_TRUE(client.log->waitFor("interrupted"));
+    EXPECT_EQ(client.log->events(), (std::vector<std::string>{"echo one", "error 4097", "interrupted"}));
+
+    service = std::make_unique<ChildProcess>(std::vector<std::string>{peer, "service", name, "user"});
+    ASSERT_EQ(service->readLine(), "ready");
+    client.call("echo:reply:", {Value("two")}, "echo");
+    ASSERT_TRUE(client.log->waitFor("echo two"));
+    EXPECT_NE(client.connection->processIdentifier(), firstPeer);
+    EXPECT_EQ(service->finish(), 0);
+}
+
+} // namespace
+} // namespace platform::xpc

@@ -1,0 +1,56 @@
+#include "ChildProcess.h"
+#include "TestClient.h"
+#include "TestRoot.h"
+
+#include "platform/xpc/UnixSocket.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::xpc {
+namespace {
+
+using testing::ChildProcess;
+using testing::TestClient;
+using testing::TestRoot;
+
+constexpr const char* serviceName = "com.quorvel.test.activated";
+
+/// Starts the peer as a service on `socket`, with LISTEN_PID naming the service itself or another process.
+std::unique_ptr<ChildProcess> startActivated(int socket, bool forThisProcess)
+{
+    const std::string environment = forThisProcess ? "LISTEN_PID=$$" : "LISTEN_PID=1";
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c", environment + " LISTEN_FDS=1 exec \"$0\" \"$@\"",
+                                 TestRoot::program("xpc_test_peer_unsigned").string(), "service", serviceName, "user"},
+        socket);
+}
+
+TEST(SocketActivationTest, AServiceListensOnThePassedSocketAsItsOwn)
+{
+    TestRoot root;
+    UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
+    auto service = startActivated(socket.get(), true);
+    socket.reset();
+    ASSERT_EQ(service->readLine(), "ready");
+
+    TestClient client(serviceName);
+    client.connection->resume();
+    client.call("echo:reply:", {Value("activated")}, "echo");
+    ASSERT_TRUE(client.log->waitFor("echo activated"));
+    // The service listened again on the socket, so the peer a client sees is the service itself.
+    EXPECT_EQ(client.connection->processIdentifier(), service->pid());
+    EXPECT_EQ(service->finish(), 0);
+}
+
+TEST(SocketActivationTest, SocketsMeantForAnotherProcessAreLeftAlone)
+{
+    TestRoot root;
+    UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
+    auto service = startActivated(socket.get(), false);
+    // It makes its own socket, and finds the path taken by one that still answers.
+    EXPECT_EQ(service->readLine().rfind("failed Error Domain=NSPOSIXErrorDomain Code=98", 0), 0u);
+    EXPECT_EQ(service->finish(), 1);
+}
+
+} // namespace
+} // namespace platform::xpc
