@@ -22,7 +22,7 @@ public:
     bool hasGroup(const std::string& group) const;
     /// The value as written, without escapes applied.
     std::optional<std::string> rawValue(const std::string& group, const std::string& key) const;
-    /// A string value with `\s`, `\n`, `\t`, `\r` and `\\` replaced.
+    /// A string value with `\s`, `\n`, `\t`, `\r`, `\\` and `\;` replaced; other backslashes kept.
     std::optional<std::string> string(const std::string& group, const std::string& key) const;
     /// A `;`-separated list, `\;` standing for a semicolon inside an element; empty elements dropped.
     std::vector<std::string> stringList(const std::string& group, const std::string& key) const;

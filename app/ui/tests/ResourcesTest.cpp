@@ -44,6 +44,14 @@ TEST_F(ResourcesTest, AKeyWithoutTextShowsTheKey)
     EXPECT_EQ(ResourceBundle::forCode()->localizedString("no_such_key"), "no_such_key");
 }
 
+TEST_F(ResourcesTest, InstalledTranslationsServeQtsIdBasedLookup)
+{
+    EXPECT_TRUE(ResourceBundle::forCode()->installTranslations());
+    EXPECT_TRUE(ResourceBundle::forCode()->installTranslations());
+    EXPECT_EQ(qtTrId("all_set"), localizedString(LocalizationKey::allSet));
+    EXPECT_EQ(qtTrId("no_such_key"), "no_such_key");
+}
+
 TEST_F(ResourcesTest, TheContinueDialogMessageTakesTheSelectedAndTheRemovedBrowsers)
 {
     const QString message = localizedString(LocalizationKey::dialogMessage).arg("Edge, Firefox", "Chrome");
