@@ -16,11 +16,6 @@ public:
     /// `[Desktop Entry]` group.
     static std::optional<DesktopEntry> load(const std::filesystem::path& path);
 
-    const std::filesystem::path& path() const { return path_; }
-    const std::string& type() const { return type_; }
-    bool hidden() const { return hidden_; }
-    const std::optional<std::string>& exec() const { return exec_; }
-
     /// An application that has not been deleted (`Hidden=true` deletes an entry).
     bool isApplication() const { return type_ == "Application" && !hidden_; }
 
