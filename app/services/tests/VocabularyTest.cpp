@@ -3,6 +3,7 @@
 #include "app/services/OptionalDescription.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "security/QVSAXPCTrustedExecutables.h"
 #include "qv/BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -114,15 +115,12 @@ TEST(ApplicationInfoTest, TheBuiltBundleNamesTheApplicationAndItsDaemon)
     ASSERT_TRUE(executables);
     const platform::PropertyList* daemon = executables->find("com.quorvel.QVInstallerApp.qvinstallerd");
     ASSERT_TRUE(daemon && daemon->string());
-    EXPECT_EQ(*daemon->string(),
-              std::string("anchor apple generic and identifier \"com.quorvel.QVInstallerApp.qvinstallerd\" and "
-                          "certificate 1[field.1.2.840.113635.100.6.2.6] /* exists */ and "
-                          "certificate leaf[field.1.2.840.113635.100.6.1.13] /* exists */ and "
-                          "certificate leaf[subject.OU] = ")
-                  + qv::build::teamIdentifier
-                  + " and ! entitlement[\"com.apple.security.get-task-allow\"] /* exists */ and "
-                    "! entitlement[\"com.apple.security.cs.disable-library-validation\"] /* exists */ and "
-                    "! entitlement[\"com.apple.security.cs.allow-dyld-environment-variables\"] /* exists */");
+    // Blessing checks the daemon against this text, and the connection to it demands the same.
+    EXPECT_EQ(*daemon->string(), security::QVSAXPCTrustedExecutables::installerDaemon(
+                                     security::QVSAXPCTrustedExecutables::BuildType::production)
+                                     .codeRequirementString());
+    EXPECT_NE(daemon->string()->find(std::string("certificate leaf[subject.OU] = ") + qv::build::teamIdentifier + " and"),
+              std::string::npos);
 }
 
 } // namespace
