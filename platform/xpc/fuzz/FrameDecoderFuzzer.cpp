@@ -4,18 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 
-// Feeds the bytes as a stream, the way a peer's socket would, and re-encodes every frame it yields.
+using namespace platform::xpc;
+
+// Feeds the bytes as a stream, the way a peer's socket would. Every frame the reader accepts must
+// encode again and decode to the same frame.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    platform::xpc::FrameReader reader;
+    FrameReader reader;
     reader.append(data, size);
-    try {
-        while (auto frame = reader.next()) {
-            const auto bytes = platform::xpc::encodeFrame(*frame);
-            platform::xpc::decodeFrameBody({bytes.data() + platform::xpc::frameLengthPrefixSize,
-                                            bytes.size() - platform::xpc::frameLengthPrefixSize});
+    for (;;) {
+        std::optional<Frame> frame;
+        try {
+            frame = reader.next();
+        } catch (const FrameError&) {
+            return 0;
         }
-    } catch (const platform::xpc::FrameError&) {
+        if (!frame)
+            return 0;
+        const auto bytes = encodeFrame(*frame);
+        const Frame again = decodeFrameBody({bytes.data() + frameLengthPrefixSize, bytes.size() - frameLengthPrefixSize});
+        if (again.type != frame->type || again.selector != frame->selector || again.callId != frame->callId
+            || !(again.arguments == frame->arguments))
+            __builtin_trap();
     }
-    return 0;
 }
