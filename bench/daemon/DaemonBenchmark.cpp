@@ -2,6 +2,7 @@
 // daemon to its first reply, each against a raw Unix-socket echo server in its own process as the
 // floor. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
 #include "daemon/interface/QVInstallerDaemonInterface.h"
+#include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
 #include "platform/xpc/Connection.h"
@@ -147,9 +148,9 @@ void echoOnce(int fd)
 
 std::shared_ptr<platform::xpc::Connection> connectDaemon()
 {
-    auto connection = std::make_shared<platform::xpc::Connection>(label, platform::xpc::connectionPrivileged);
-    connection->setCodeSigningRequirement(security::QVSAXPCTrustedExecutables::installerDaemon(
-        security::QVSAXPCTrustedExecutables::BuildType::production).codeRequirementString());
+    std::shared_ptr<platform::xpc::Connection> connection = security::QVSAXPCConnection::create(
+        label, platform::xpc::connectionPrivileged,
+        security::QVSAXPCTrustedExecutables::installerDaemon(security::QVSAXPCTrustedExecutables::BuildType::production));
     connection->setRemoteObjectInterface(platform::xpc::Interface::withProtocol(QVInstallerDaemonInterface::declaration()));
     connection->resume();
     return connection;

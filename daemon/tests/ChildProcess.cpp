@@ -68,7 +68,7 @@ void ChildProcess::writeLine(const std::string& line)
         throw std::system_error(errno, std::generic_category(), "write to child");
 }
 
-std::string ChildProcess::readLine()
+std::optional<std::string> ChildProcess::readLine()
 {
     for (;;) {
         const auto newline = buffered_.find('\n');
@@ -79,11 +79,14 @@ std::string ChildProcess::readLine()
         }
         pollfd ready{output_, POLLIN, 0};
         if (::poll(&ready, 1, 60'000) <= 0)
-            return {};
+            return std::nullopt;
         char chunk[4096];
         const ssize_t count = ::read(output_, chunk, sizeof chunk);
-        if (count <= 0)
+        if (count <= 0) {
+            if (buffered_.empty())
+                return std::nullopt;
             return std::exchange(buffered_, {});
+        }
         buffered_.append(chunk, static_cast<std::size_t>(count));
     }
 }
@@ -91,21 +94,27 @@ std::string ChildProcess::readLine()
 std::string ChildProcess::ask(const std::string& line)
 {
     writeLine(line);
-    return readLine();
+    return readLine().value_or("(no answer)");
 }
 
 std::vector<std::string> ChildProcess::readAllLines()
 {
     std::vector<std::string> lines;
-    for (std::string line = readLine(); !line.empty(); line = readLine())
-        lines.push_back(line);
+    for (auto line = readLine(); line; line = readLine())
+        lines.push_back(*line);
     return lines;
+}
+
+void ChildProcess::closeInput()
+{
+    if (input_ >= 0)
+        ::close(input_);
+    input_ = -1;
 }
 
 int ChildProcess::finish()
 {
-    ::close(input_);
-    input_ = -1;
+    closeInput();
     return wait();
 }
 

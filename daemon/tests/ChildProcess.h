@@ -24,11 +24,13 @@ public:
 
     /// Writes one line to its standard input.
     void writeLine(const std::string& line);
-    /// The next line of output without its newline; empty when the output ended (or, as a guard
+    /// The next line of output without its newline; nothing when the output ended (or, as a guard
     /// against a hung test, nothing came for a minute).
-    std::string readLine();
-    /// Writes a line and reads the answer line.
+    std::optional<std::string> readLine();
+    /// Writes a line and reads the answer line; "(no answer)" when none came.
     std::string ask(const std::string& line);
+    /// Closes its standard input: the end of what it is asked.
+    void closeInput();
     /// Every line until the output ends.
     std::vector<std::string> readAllLines();
 

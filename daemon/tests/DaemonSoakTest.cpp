@@ -38,6 +38,7 @@ std::vector<std::vector<std::string>> runClients(const std::vector<std::vector<s
         clients.push_back(DaemonTestRoot::client("qvdaemon_test_client"));
         for (const auto& line : script)
             clients.back()->writeLine(line);
+        clients.back()->closeInput();
     }
     std::vector<std::vector<std::string>> answers;
     for (auto& client : clients) {
@@ -81,8 +82,9 @@ TEST(DaemonSoak, ManyClientsOfMixedRequestsAreAllAnsweredInBoundedMemory)
             // A removal may find the descriptor already gone; every request still gets its answer.
             EXPECT_THAT(answers[client][i], ::testing::StartsWith(request + " -> " + identifier + " "))
                 << "client " << client;
-            if (request.rfind("install", 0) == 0)
+            if (request.rfind("install", 0) == 0) {
                 EXPECT_EQ(answers[client][i], request + " -> " + identifier + " ok");
+            }
         }
     }
     const long grown = residentKiB(root.service().pid()) - baseline;

@@ -80,8 +80,9 @@ TEST(EmbeddedInfoPropertyList, HasEveryKeyInOrderWithItsValue)
         } else {
             ASSERT_NE(value.string(), nullptr) << key;
             EXPECT_FALSE(value.string()->empty()) << key;
-            if (fixed.contains(key))
+            if (fixed.contains(key)) {
                 EXPECT_EQ(*value.string(), fixed.at(key)) << key;
+            }
         }
     }
 }

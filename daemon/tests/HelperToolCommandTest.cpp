@@ -62,6 +62,8 @@ struct Invocation {
     int status;
     ::testing::Matcher<const std::string&> output;
     ::testing::Matcher<const std::string&> errorOutput;
+
+    friend void PrintTo(const Invocation& invocation, std::ostream* out) { *out << invocation.name; }
 };
 
 class CommandLine : public CommandFixture, public ::testing::WithParamInterface<Invocation> {};

@@ -7,6 +7,7 @@
 // When the connection fails it prints "failed <description>" and ends with status 3.
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 
+#include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
 #include "platform/xpc/Connection.h"
@@ -31,10 +32,10 @@ constexpr const char* serviceName = "com.quorvel.QVInstallerApp.qvinstallerd";
 class Client {
 public:
     Client()
-        : connection_(std::make_shared<platform::xpc::Connection>(serviceName, platform::xpc::connectionPrivileged))
+        : connection_(security::QVSAXPCConnection::create(
+              serviceName, platform::xpc::connectionPrivileged,
+              security::QVSAXPCTrustedExecutables::installerDaemon(security::QVSAXPCTrustedExecutables::BuildType::production)))
     {
-        connection_->setCodeSigningRequirement(security::QVSAXPCTrustedExecutables::installerDaemon(
-            security::QVSAXPCTrustedExecutables::BuildType::production).codeRequirementString());
         connection_->setRemoteObjectInterface(platform::xpc::Interface::withProtocol(QVInstallerDaemonInterface::declaration()));
         connection_->resume();
     }
