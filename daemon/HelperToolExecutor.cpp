@@ -8,12 +8,19 @@
 #include "core/FileSystemDomain.h"
 #include "core/QVBrowser.h"
 
+#include <mutex>
+
 namespace qvdaemon {
 
 namespace {
 /// The encoder's failure as the platform reports an unencodable value.
 constexpr const char* cocoaErrorDomain = "NSCocoaErrorDomain";
 constexpr long coderInvalidValueCode = 4866;
+
+/// The descriptors are machine-wide and every connection's executor acts on them. The core replaces a
+/// descriptor in steps (look, remove, write), so requests of two connections must not interleave: an
+/// install would otherwise fail on the file that another connection removed under it.
+std::mutex descriptorOperations;
 } // namespace
 
 void HelperTool::Executor::establishConnectionWithConfigurationReply(ConfigurationReply reply)
@@ -55,6 +62,7 @@ void HelperTool::Executor::act(Operation operation, const std::string& bundleIde
     daemonLogger().debug("Acting on config for '%{public}s'.", {browser.bundleIdentifier()});
 
     try {
+        const std::lock_guard lock(descriptorOperations);
         if (operation == Operation::install)
             extensionManager_->install(*installation, core::localDomain);
         else

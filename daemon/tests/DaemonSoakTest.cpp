@@ -17,7 +17,7 @@ using testing::ChildProcess;
 using testing::DaemonTestRoot;
 
 constexpr int clientCount = 50;
-constexpr int requestsPerClient = 200;
+constexpr int requestsPerClient = 1500;
 /// How far the daemon's resident memory may grow between a warmed-up state and the end of the run.
 constexpr long allowedGrowthKiB = 4 * 1024;
 
