@@ -97,7 +97,7 @@ std::shared_ptr<Connection> verifiedClient()
     return connection;
 }
 
-/// Sends one call and waits for its reply.
+/// Sends one call and waits for its reply, as a caller that needs the answer does.
 void roundTrip(const RemoteObjectProxy& proxy)
 {
     std::atomic<bool> answered{false};

@@ -155,7 +155,16 @@ void Connection::send(const std::string& selector, Arguments arguments, ReplyHan
 
 void Connection::sendReply(std::uint64_t callId, Arguments arguments)
 {
-    const auto bytes = encodeFrame(Frame{FrameType::reply, {}, callId, std::move(arguments)});
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encodeFrame(Frame{FrameType::reply, {}, callId, std::move(arguments)});
+    } catch (const FrameError& error) {
+        // An answer that cannot be sent must not leave the caller waiting forever.
+        queue_->post([self = shared_from_this(), reason = std::string(error.what())] {
+            self->invalidate(connectionInvalid(self->serviceName_, reason));
+        });
+        return;
+    }
     std::lock_guard writeLock(writeMutex_);
     std::unique_lock lock(mutex_);
     if (!linked_)

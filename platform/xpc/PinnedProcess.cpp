@@ -61,8 +61,8 @@ PinnedProcess PinnedProcess::ofSocketPeer(int socket)
 
 bool PinnedProcess::runsPinnedExecutable() const
 {
-    if (exited(pidfd_.get()))
-        return false;
+    // Once the process has exited, or been reaped and its pid reused, its pinned /proc folder has no
+    // executable to follow any more, so the one lookup answers both questions.
     struct stat current {};
     if (::fstatat(procFolder_.get(), "exe", &current, 0) != 0)
         return false;

@@ -20,7 +20,7 @@ public:
     /// connection's queue with the answer. When the answer cannot come (the connection was
     /// interrupted, invalidated or refused) the proxy's error handler runs instead, once.
     /// Throws std::invalid_argument when the remote interface has no such method or the arguments or
-    /// the presence of `reply` do not match it.
+    /// the presence of `reply` do not match it, and FrameError when the message exceeds the frame limit.
     void send(const std::string& selector, Arguments arguments, ReplyHandler reply = {}) const;
 
     const std::shared_ptr<Connection>& connection() const { return connection_; }

@@ -11,7 +11,8 @@ namespace platform::xpc {
 class Connection;
 
 /// The reply block of one incoming message. Copies share one answer: the first call sends it, later
-/// calls are ignored. A reply never called leaves the caller waiting, as the platform does.
+/// calls are ignored. A reply never called leaves the caller waiting, as the platform does; one too
+/// large for a frame ends the connection instead.
 class Reply {
 public:
     /// A reply that sends nothing, for messages that take none.

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Error.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 
 #include <cerrno>
@@ -15,9 +15,14 @@ std::shared_ptr<SerialQueue> SerialQueue::create()
     return std::shared_ptr<SerialQueue>(new SerialQueue());
 }
 
-SerialQueue::SerialQueue() : wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+SerialQueue::SerialQueue() : wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), events_(::epoll_create1(EPOLL_CLOEXEC))
 {
-    if (!wakeup_.valid())
+    if (!wakeup_.valid() || !events_.valid())
+        throw platform::Error::posix(errno);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wakeup_.get();
+    if (::epoll_ctl(events_.get(), EPOLL_CTL_ADD, wakeup_.get(), &event) != 0)
         throw platform::Error::posix(errno);
 }
 
@@ -42,12 +47,20 @@ void SerialQueue::post(std::function<void()> task)
 
 void SerialQueue::watch(int fd, std::function<void()> onReadable)
 {
+    unwatch();
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    if (::epoll_ctl(events_.get(), EPOLL_CTL_ADD, fd, &event) != 0)
+        throw platform::Error::posix(errno);
     watched_ = fd;
     onReadable_ = std::move(onReadable);
 }
 
 void SerialQueue::unwatch()
 {
+    if (watched_ >= 0)
+        ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, watched_, nullptr);
     watched_ = -1;
     onReadable_ = nullptr;
 }
@@ -92,18 +105,17 @@ void SerialQueue::run()
             continue;
         }
 
-        pollfd entries[2] = {{wakeup_.get(), POLLIN, 0}, {watched_, POLLIN, 0}};
-        const int count = ::poll(entries, watched_ >= 0 ? 2 : 1, -1);
-        if (count < 0)
-            continue;
-        if ((entries[0].revents & POLLIN) != 0) {
-            std::uint64_t value = 0;
-            [[maybe_unused]] const auto read = ::read(wakeup_.get(), &value, sizeof value);
-        }
-        if (watched_ >= 0 && entries[1].revents != 0) {
-            // Hold the callback while it runs: it may unwatch, which drops the stored one.
-            const auto callback = onReadable_;
-            callback();
+        epoll_event ready[2];
+        const int count = ::epoll_wait(events_.get(), ready, 2, -1);
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.fd == wakeup_.get()) {
+                std::uint64_t value = 0;
+                [[maybe_unused]] const auto read = ::read(wakeup_.get(), &value, sizeof value);
+            } else if (ready[i].data.fd == watched_) {
+                // Hold the callback while it runs: it may unwatch, which drops the stored one.
+                const auto callback = onReadable_;
+                callback();
+            }
         }
     }
     unwatch();

@@ -44,6 +44,7 @@ private:
     bool closed_ = false;
     std::thread::id thread_;
     UniqueFd wakeup_;
+    UniqueFd events_; // epoll set of the wake-up descriptor and the watched one
 
     int watched_ = -1;
     std::function<void()> onReadable_;

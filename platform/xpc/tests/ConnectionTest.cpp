@@ -86,6 +86,16 @@ TEST_F(ConnectionTest, AnUnansweredMessageLeavesItsCallerWaitingAndNothingElse)
     EXPECT_EQ(client.log->events(), (std::vector<std::string>{"echo after", "error 4099", "invalidated"}));
 }
 
+TEST_F(ConnectionTest, AReplyTooLargeForAFrameFailsItsCallerInsteadOfLeavingItWaiting)
+{
+    TestClient client(serviceName);
+    client.connection->resume();
+    client.call("oversized:reply:", {Value("x")}, "oversized");
+    ASSERT_TRUE(client.log->waitFor("interrupted"));
+    EXPECT_EQ(client.log->events(), (std::vector<std::string>{"error 4097", "interrupted"}));
+    EXPECT_TRUE(delegate->log->waitFor("server invalidated"));
+}
+
 TEST_F(ConnectionTest, AMissingServiceInvalidatesTheConnection)
 {
     TestClient client("com.quorvel.test.nobody");

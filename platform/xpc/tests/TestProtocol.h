@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/xpc/ExportedObject.h"
+#include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/ProtocolDeclaration.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ inline ProtocolDeclaration testProtocol()
             {"ignore:reply:", {K::string}, std::vector{K::string}},
             {"answerTwice:reply:", {K::string}, std::vector{K::string}},
             {"notify:", {K::string}, std::nullopt},
+            {"oversized:reply:", {K::string}, std::vector{K::data}},
         }};
 }
 
@@ -43,6 +45,8 @@ public:
             reply({Value("second")});
         } else if (selector == "notify:") {
             ++notifications;
+        } else if (selector == "oversized:reply:") {
+            reply({Value(Data(maximumFrameBodySize + 1))});
         }
         // "ignore:reply:" drops its reply unanswered.
     }
