@@ -1,6 +1,6 @@
 // The daemon over one connection (handshakes and install requests) and the whole-process start of the
-// daemon to its first reply, each against a raw Unix-socket echo server in its own process as the
-// floor. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
+// daemon to its first reply, each against a raw Unix-socket echo server (bench_daemon_echo) in its own
+// process as the floor. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -71,14 +72,22 @@ Root& root()
     return instance;
 }
 
+/// Starts a program with its standard output and error discarded: the daemon's log lines are not
+/// what is measured.
 pid_t spawn(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         throw std::runtime_error("cannot start " + arguments.front());
     return pid;
 }
@@ -98,25 +107,6 @@ sockaddr_un address(const fs::path& path)
     result.sun_family = AF_UNIX;
     std::strncpy(result.sun_path, path.c_str(), sizeof result.sun_path - 1);
     return result;
-}
-
-/// The floor: accepts connections and echoes what each sends, until killed.
-int echoServer(const fs::path& path)
-{
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un where = address(path);
-    if (::bind(listening, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 || ::listen(listening, 16) != 0)
-        return 1;
-    for (;;) {
-        const int peer = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-        std::thread([peer] {
-            char buffer[4096];
-            for (ssize_t count; (count = ::read(peer, buffer, sizeof buffer)) > 0;)
-                if (::write(peer, buffer, static_cast<std::size_t>(count)) != count)
-                    break;
-            ::close(peer);
-        }).detach();
-    }
 }
 
 /// A raw connection to the echo server, retried until the server listens.
@@ -194,7 +184,7 @@ struct RunningDaemon {
 
 void rawEchoRoundTrip(benchmark::State& state)
 {
-    const pid_t server = spawn({"/proc/self/exe", "--echo-server", root().echoSocket.string()});
+    const pid_t server = spawn({QV_ECHO_SERVER, root().echoSocket.string()});
     const int fd = connectEcho();
     for (auto _ : state)
         echoOnce(fd);
@@ -227,7 +217,7 @@ BENCHMARK(daemonInstall)->UseRealTime();
 void echoStartToFirstReply(benchmark::State& state)
 {
     for (auto _ : state) {
-        const pid_t server = spawn({"/proc/self/exe", "--echo-server", root().echoSocket.string()});
+        const pid_t server = spawn({QV_ECHO_SERVER, root().echoSocket.string()});
         const int fd = connectEcho();
         echoOnce(fd);
         state.PauseTiming();
@@ -261,8 +251,6 @@ BENCHMARK(daemonStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--echo-server")
-        return echoServer(argv[2]);
     if (::geteuid() != 0) {
         std::cerr << "bench_daemon needs root: the daemon's clients demand a root service behind a root-owned socket\n";
         return 1;
