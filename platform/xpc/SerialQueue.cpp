@@ -1,6 +1,7 @@
 #include "platform/xpc/SerialQueue.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/xpc/QueueThreads.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -38,7 +39,7 @@ void SerialQueue::post(std::function<void()> task)
     }
     if (start) {
         // The thread keeps the queue alive until it has been closed and drained.
-        std::thread([self = shared_from_this()] { self->run(); }).detach();
+        runOnQueueThread([self = shared_from_this()] { self->run(); });
         return;
     }
     const std::uint64_t one = 1;
@@ -119,6 +120,8 @@ void SerialQueue::run()
         }
     }
     unwatch();
+    std::lock_guard lock(mutex_);
+    thread_ = {};
 }
 
 } // namespace platform::xpc
