@@ -107,6 +107,15 @@ TEST_F(CommandFixture, WithoutArgumentsItLogsAndListensUntilEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(socket())) << read(errors());
     EXPECT_THAT(read(errors()), HasSubstr("com.quorvel.QVInstallerApp:qvinstallerd [info] Helper tool called."));
+
+    if (::geteuid() == 0) {
+        // Started by hand, without a blessed copy: the application accepts the running daemon itself.
+        fs::create_directories(root / "Library/Security");
+        fs::copy_file(testing::buildFolder() / "codesign/QVTrustedAnchors.pem", root / "Library/Security/QVTrustedAnchors.pem");
+        ChildProcess client({testing::testProgram("qvdaemon_test_client").string()});
+        EXPECT_EQ(client.ask("handshake"), R"(handshake {"currentVersion":"1.0.0"})");
+        EXPECT_EQ(client.finish(), 0);
+    }
     daemon.terminate();
 }
 
