@@ -20,7 +20,7 @@ Connection::Connection(std::string machServiceName, ConnectionOptions options)
 
 Connection::Connection(std::string serviceName, AcceptedPeer peer)
     : serviceName_(std::move(serviceName)), accepted_(true), queue_(SerialQueue::create()),
-      socket_(std::move(peer.socket)), peer_(std::move(peer.process)), peerPid_(peer.pid), peerUid_(peer.uid)
+      socket_(std::move(peer.socket)), peer_(std::move(peer.process)), peerPid_(peer.pid)
 {
 }
 
@@ -228,10 +228,8 @@ void Connection::connect()
     }
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) {
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
         peerPid_ = credentials.pid;
-        peerUid_ = credentials.uid;
-    }
     {
         std::lock_guard writeLock(writeMutex_);
         std::lock_guard lock(mutex_);

@@ -57,9 +57,8 @@ public:
     /// Ends the connection for good: waiting replies get the invalid error, then the invalidation handler runs.
     void invalidate();
 
-    /// The peer's process and user, once linked (-1 before).
+    /// The peer's process, once linked (-1 before).
     pid_t processIdentifier() const { return peerPid_; }
-    uid_t effectiveUserIdentifier() const { return peerUid_; }
 
 private:
     friend class Listener;
@@ -70,7 +69,6 @@ private:
         UniqueFd socket;
         std::optional<PinnedProcess> process;
         pid_t pid = -1;
-        uid_t uid = 0;
     };
     struct Pending {
         std::vector<ValueKind> replyKinds;
@@ -134,7 +132,6 @@ private:
     FrameReader reader_;
 
     std::atomic<pid_t> peerPid_{-1};
-    std::atomic<uid_t> peerUid_{static_cast<uid_t>(-1)};
 };
 
 } // namespace platform::xpc

@@ -103,10 +103,8 @@ void Listener::accept()
     Connection::AcceptedPeer peer;
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) {
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
         peer.pid = credentials.pid;
-        peer.uid = credentials.uid;
-    }
     try {
         peer.process = PinnedProcess::ofSocketPeer(socket.get());
     } catch (const platform::Error&) {

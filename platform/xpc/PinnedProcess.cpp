@@ -37,9 +37,6 @@ PinnedProcess PinnedProcess::ofSocketPeer(int socket)
         throw platform::Error::posix(ESRCH);
 
     PinnedProcess process;
-    process.pid_ = credentials.pid;
-    process.uid_ = credentials.uid;
-    process.gid_ = credentials.gid;
     process.pidfd_.reset(openPidfd(credentials.pid));
     if (!process.pidfd_.valid())
         throw platform::Error::posix(errno);

@@ -16,9 +16,6 @@ public:
     /// executable this process may not open).
     static PinnedProcess ofSocketPeer(int socket);
 
-    pid_t pid() const { return pid_; }
-    uid_t uid() const { return uid_; }
-    gid_t gid() const { return gid_; }
     /// The executable the process ran when it was pinned, open for reading.
     int executable() const { return executable_.get(); }
 
@@ -28,9 +25,6 @@ public:
 private:
     PinnedProcess() = default;
 
-    pid_t pid_ = -1;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
     UniqueFd pidfd_;
     UniqueFd procFolder_;
     UniqueFd executable_;

@@ -23,8 +23,6 @@ public:
     /// the presence of `reply` do not match it, and FrameError when the message exceeds the frame limit.
     void send(const std::string& selector, Arguments arguments, ReplyHandler reply = {}) const;
 
-    const std::shared_ptr<Connection>& connection() const { return connection_; }
-
 private:
     friend class Connection;
     RemoteObjectProxy(std::shared_ptr<Connection> connection, ErrorHandler errorHandler);

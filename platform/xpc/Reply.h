@@ -20,9 +20,6 @@ public:
 
     void operator()(Arguments arguments) const;
 
-    /// True when the message takes a reply.
-    bool expected() const { return state_ != nullptr; }
-
 private:
     friend class Connection;
     struct State {

@@ -78,18 +78,8 @@ void SerialQueue::close()
     [[maybe_unused]] const auto written = ::write(wakeup_.get(), &one, sizeof one);
 }
 
-bool SerialQueue::isCurrent() const
-{
-    std::lock_guard lock(mutex_);
-    return thread_ == std::this_thread::get_id();
-}
-
 void SerialQueue::run()
 {
-    {
-        std::lock_guard lock(mutex_);
-        thread_ = std::this_thread::get_id();
-    }
     for (;;) {
         std::deque<std::function<void()>> batch;
         {
@@ -120,8 +110,6 @@ void SerialQueue::run()
         }
     }
     unwatch();
-    std::lock_guard lock(mutex_);
-    thread_ = {};
 }
 
 } // namespace platform::xpc

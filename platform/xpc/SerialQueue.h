@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace platform::xpc {
 
@@ -31,9 +30,6 @@ public:
     /// Lets the thread end once the tasks posted so far have run.
     void close();
 
-    /// True on the queue's own thread.
-    bool isCurrent() const;
-
 private:
     SerialQueue();
     void run();
@@ -42,7 +38,6 @@ private:
     std::deque<std::function<void()>> tasks_;
     bool started_ = false;
     bool closed_ = false;
-    std::thread::id thread_;
     UniqueFd wakeup_;
     UniqueFd events_; // epoll set of the wake-up descriptor and the watched one
 
