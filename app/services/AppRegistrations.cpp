@@ -5,6 +5,7 @@
 #include "app/services/FirefoxInstallationHandler.h"
 #include "app/services/SharedApplication.h"
 #include "app/services/SharedWorkspace.h"
+#include "app/services/analytics/AnalyticsRegistrations.h"
 
 #include "core/CoreRegistrations.h"
 #include "core/QVBrowserExtensionManager.h"
@@ -30,6 +31,7 @@ void registerAppServices()
     container.registerFactory<WorkspaceProtocol>("workspace", [] { return std::make_shared<SharedWorkspace>(); });
     container.registerFactory<ApplicationProtocol>(
         "application", [] { return std::make_shared<SharedApplication>(); }, Scope::unique, true);
+    registerAnalyticsServices();
 }
 
 } // namespace app

@@ -53,6 +53,8 @@ TEST_F(ApplicationServicesTest, EveryServiceResolvesAnewUnderItsKey)
     EXPECT_TRUE(container.resolve<WorkspaceProtocol>("workspace"));
     EXPECT_TRUE(container.resolve<ApplicationProtocol>("application"));
     EXPECT_TRUE(container.resolve<core::FileManagerProtocol>("fileManager"));
+    EXPECT_TRUE(container.isRegistered("segmentAnalytics"));
+    EXPECT_TRUE(container.isRegistered("segmentTracker"));
 }
 
 TEST_F(ApplicationServicesTest, TheApplicationIsMadeOnTheMainThread)
