@@ -37,6 +37,9 @@ Collector::Collector(int port, std::optional<Tls> tls)
             changed_.wait(lock, [this] { return stopping_; });
         }
         requests_[index].status = answer.status;
+        if (answer.status >= 200 && answer.status < 300) {
+            delivered_ += nlohmann::json::parse(request.body).at("batch").size();
+        }
         --inProgress_;
         changed_.notify_all();
         response.status = answer.status;
@@ -97,7 +100,8 @@ std::vector<nlohmann::json> Collector::deliveredEvents() const
 
 bool Collector::waitForDelivered(std::size_t count) const
 {
-    return eventually([&] { return deliveredEvents().size() >= count; });
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, patience, [&] { return delivered_ >= count; });
 }
 
 bool Collector::waitForRequests(std::size_t count) const

@@ -78,6 +78,7 @@ private:
     mutable std::condition_variable changed_;
     std::function<Answer(std::size_t)> answerer_;
     std::vector<ReceivedRequest> requests_;
+    std::size_t delivered_ = 0;
     std::size_t inProgress_ = 0;
     std::size_t mostConcurrent_ = 0;
     bool stopping_ = false;

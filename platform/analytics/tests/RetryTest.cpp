@@ -6,6 +6,7 @@ namespace platform::analytics::testing {
 namespace {
 
 using platform::log::Level;
+using RetryTest = ClientFixture;
 
 std::set<std::string> messageIds(const ReceivedRequest& request)
 {
@@ -58,7 +59,7 @@ TEST_P(RefusedAnswerTest, BatchIsDroppedAndTheNextOneDelivered)
 
 INSTANTIATE_TEST_SUITE_P(Statuses, RefusedAnswerTest, ::testing::Values(400, 401, 413));
 
-TEST_F(ClientFixture, TooManyRequestsWaitsAsLongAsRetryAfterSays)
+TEST_F(RetryTest, TooManyRequestsWaitsAsLongAsRetryAfterSays)
 {
     Collector collector;
     collector.answer([](std::size_t index) {
@@ -77,7 +78,7 @@ TEST_F(ClientFixture, TooManyRequestsWaitsAsLongAsRetryAfterSays)
     EXPECT_GE(requests[1].time - requests[0].time, std::chrono::seconds(1));
 }
 
-TEST_F(ClientFixture, CollectorDownForAWhileLosesNothing)
+TEST_F(RetryTest, CollectorDownForAWhileLosesNothing)
 {
     auto capture = platform::log::CapturingSink::install();
     const int port = unusedPort();
