@@ -125,7 +125,9 @@ TEST_F(AnalyticsServicesTest, TrackerSendsEventNamesAndPropertiesThroughTheRegis
     Collector collector;
     standardDefaults().set(PropertyList("127.0.0.1"), analyticsProxyDefaultsKey);
     const auto client = makeSegmentAnalytics(service(collector.port()));
-    Container::shared().registerFactory<SegmentAnalyticsProtocol>("segmentAnalytics", [client] { return client; });
+    // Held weakly, so that the client (and its connection) goes before the collector does.
+    Container::shared().registerFactory<SegmentAnalyticsProtocol>(
+        "segmentAnalytics", [weak = std::weak_ptr(client)] { return weak.lock(); });
 
     SegmentTracker tracker;
     using namespace TrackingEvents;
