@@ -66,7 +66,7 @@ void Uploader::flush(std::function<void()> completion)
 {
     {
         std::lock_guard lock(mutex_);
-        flushRequests_.push_back(std::move(completion));
+        flushRequests_.push_back({Clock::now(), std::move(completion)});
     }
     wake_.notify_one();
 }
@@ -75,7 +75,7 @@ void Uploader::run()
 {
     auto nextInterval = Clock::now() + flushInterval_;
     while (true) {
-        std::vector<std::function<void()>> arrived;
+        std::vector<FlushRequest> arrived;
         {
             std::unique_lock lock(mutex_);
             while (!stopping_ && flushRequests_.empty() && !eventsWaiting_ && flushing_.empty()) {
@@ -100,12 +100,14 @@ void Uploader::run()
         if (intervalEnded) {
             nextInterval = now + flushInterval_;
         }
+        // The deadline counts from the first waiting caller's request, so that a request already
+        // in flight when it asked does not lengthen its wait.
         if (!arrived.empty() && flushing_.empty()) {
-            flushDeadline_ = now + requestTimeout_;
+            flushDeadline_ = arrived.front().askedAt + requestTimeout_;
         }
         const bool flushAsked = !arrived.empty();
-        for (auto& completion : arrived) {
-            flushing_.push_back(std::move(completion));
+        for (auto& request : arrived) {
+            flushing_.push_back(std::move(request.completion));
         }
         if (flushAsked || intervalEnded || queue_.pendingCount() >= flushAt_) {
             queue_.seal();
@@ -118,13 +120,13 @@ void Uploader::run()
         }
     }
     // Stopping: nothing more is sent, but nobody is left waiting.
-    std::vector<std::function<void()>> waiting;
+    std::vector<FlushRequest> waiting;
     {
         std::lock_guard lock(mutex_);
         waiting.swap(flushRequests_);
     }
-    for (auto& completion : waiting) {
-        flushing_.push_back(std::move(completion));
+    for (auto& request : waiting) {
+        flushing_.push_back(std::move(request.completion));
     }
     endFlush();
 }

@@ -68,7 +68,11 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool eventsWaiting_ = false;
-    std::vector<std::function<void()>> flushRequests_;
+    struct FlushRequest {
+        Clock::time_point askedAt;
+        std::function<void()> completion;
+    };
+    std::vector<FlushRequest> flushRequests_;
     std::atomic<bool> cancelled_{false};
 
     std::thread thread_;
