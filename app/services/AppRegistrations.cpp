@@ -9,6 +9,7 @@
 
 #include "core/CoreRegistrations.h"
 #include "core/QVBrowserExtensionManager.h"
+#include "daemon/interface/VersionRegistration.h"
 #include "platform/di/Container.h"
 
 namespace app {
@@ -31,6 +32,7 @@ void registerAppServices()
     container.registerFactory<WorkspaceProtocol>("workspace", [] { return std::make_shared<SharedWorkspace>(); });
     container.registerFactory<ApplicationProtocol>(
         "application", [] { return std::make_shared<SharedApplication>(); }, Scope::unique, true);
+    qvdaemon::registerVersionProvider();
     registerAnalyticsServices();
 }
 

@@ -19,9 +19,4 @@ std::string displayName(const platform::Bundle& bundle)
     return stringOr(bundle, "CFBundleDisplayName", "Quorvel Installer");
 }
 
-std::string copyright(const platform::Bundle& bundle)
-{
-    return stringOr(bundle, "NSHumanReadableCopyright", "Copyright © Quorvel. All rights reserved.");
-}
-
 } // namespace app

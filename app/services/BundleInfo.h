@@ -9,8 +9,4 @@ namespace app {
 /// The bundle's "CFBundleDisplayName" when it is a string, else the product's name.
 std::string displayName(const platform::Bundle& bundle);
 
-/// The application's copyright text: the bundle's "NSHumanReadableCopyright" when it is a string,
-/// else the maker's fixed text. Read anew on every call.
-std::string copyright(const platform::Bundle& bundle);
-
 } // namespace app

@@ -8,6 +8,7 @@
 
 #include "core/FileManagerProtocol.h"
 #include "core/QVBrowserExtensionManaging.h"
+#include "daemon/interface/VersionProviderProtocol.h"
 #include "platform/di/Container.h"
 #include "platform/workspace/WorkspaceError.h"
 #include "platform/workspace/tests/XdgFixture.h"
@@ -53,6 +54,8 @@ TEST_F(ApplicationServicesTest, EveryServiceResolvesAnewUnderItsKey)
     EXPECT_TRUE(container.resolve<WorkspaceProtocol>("workspace"));
     EXPECT_TRUE(container.resolve<ApplicationProtocol>("application"));
     EXPECT_TRUE(container.resolve<core::FileManagerProtocol>("fileManager"));
+    EXPECT_NE(container.resolve<qvdaemon::VersionProviderProtocol>("versionProvider"),
+              container.resolve<qvdaemon::VersionProviderProtocol>("versionProvider"));
     EXPECT_TRUE(container.isRegistered("segmentAnalytics"));
     EXPECT_TRUE(container.isRegistered("segmentTracker"));
 }

@@ -90,15 +90,6 @@ TEST_F(BundleInfoTest, DisplayNameIsTheBundlesStringOrTheProductName)
     EXPECT_EQ(displayName(bundleWith("CFBundleName", "Not the display name")), "Quorvel Installer");
 }
 
-TEST_F(BundleInfoTest, CopyrightIsTheBundlesStringOrTheMakersText)
-{
-    const std::string fixed = copyright(bundleWith("NSHumanReadableCopyright", std::nullopt));
-    EXPECT_FALSE(fixed.empty());
-    EXPECT_EQ(copyright(bundleWith("NSHumanReadableCopyright", "(c) Somebody")), "(c) Somebody");
-    EXPECT_EQ(copyright(bundleWith("NSHumanReadableCopyright", 2026)), fixed);
-    EXPECT_EQ(copyright(bundleWith("NSHumanReadableCopyright", platform::PropertyList::Array{})), fixed);
-}
-
 TEST(ApplicationInfoTest, TheBuiltBundleNamesTheApplicationAndItsDaemon)
 {
     const platform::Bundle bundle(std::filesystem::path(std::getenv("QV_BUILD_DIR")) / "app" / "QVInstallerApp.app");
@@ -107,7 +98,8 @@ TEST(ApplicationInfoTest, TheBuiltBundleNamesTheApplicationAndItsDaemon)
     EXPECT_EQ(*bundle.object("CFBundleShortVersionString")->string(), qv::build::version);
     EXPECT_EQ(*bundle.object("CFBundleShortVersionString")->string(), "1.0.0");
     EXPECT_EQ(displayName(bundle), "Quorvel Installer");
-    EXPECT_NE(copyright(bundle), copyright(platform::Bundle(std::filesystem::temp_directory_path())));
+    ASSERT_TRUE(bundle.object("NSHumanReadableCopyright"));
+    EXPECT_TRUE(bundle.object("NSHumanReadableCopyright")->string());
     ASSERT_TRUE(bundle.object("QVSegmentWriteKey"));
     EXPECT_TRUE(bundle.object("QVSegmentWriteKey")->string());
 
