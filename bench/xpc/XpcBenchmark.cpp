@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 using namespace platform::xpc;
@@ -163,6 +164,36 @@ void BM_VerifiedCallRoundTrip(benchmark::State& state)
     connection->invalidate();
 }
 BENCHMARK(BM_VerifiedCallRoundTrip)->UseRealTime();
+
+// The same calls, each sent from the previous one's reply block: what the layer itself takes, without
+// the hand-over to a caller's thread that waits.
+void BM_VerifiedCallRoundTripChained(benchmark::State& state)
+{
+    constexpr int chain = 100;
+    BenchRoot root;
+    VerifiedService service;
+    const auto connection = verifiedClient();
+    const auto proxy = proxyOf(connection);
+    roundTrip(proxy);
+    for (auto _ : state) {
+        std::atomic<bool> finished{false};
+        int left = chain;
+        std::function<void(const Arguments&)> next = [&](const Arguments&) {
+            if (--left > 0) {
+                proxy.send("echo:reply:", {Value(payload)}, next);
+                return;
+            }
+            finished = true;
+            finished.notify_one();
+        };
+        proxy.send("echo:reply:", {Value(payload)}, next);
+        finished.wait(false);
+    }
+    state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * chain,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    connection->invalidate();
+}
+BENCHMARK(BM_VerifiedCallRoundTripChained)->UseRealTime();
 
 void BM_VerifiedConnectionSetUp(benchmark::State& state)
 {
