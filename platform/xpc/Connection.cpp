@@ -202,9 +202,10 @@ void Connection::refuse(const platform::Error& error)
 {
     const auto bytes = encodeFrame(Frame{FrameType::refusal, {}, 0, {Value(error)}});
     {
+        // The refusal is a courtesy: a peer that does not read its socket must not hold this queue.
         std::lock_guard writeLock(writeMutex_);
         if (socket_.valid())
-            writeAll(socket_.get(), bytes.data(), bytes.size());
+            [[maybe_unused]] const auto sent = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     invalidate(error);
 }

@@ -18,7 +18,8 @@ namespace platform::xpc {
 /// before the delegate even sees its connection.
 class Listener {
 public:
-    /// A listener in the default domain: the system's for root, the user's otherwise.
+    /// A listener in the default domain: the system's for root, the user's otherwise. Throws
+    /// platform::Error when the name has no socket address (see socketPath).
     explicit Listener(std::string machServiceName);
     Listener(std::string machServiceName, ServiceDomain domain);
     virtual ~Listener();
