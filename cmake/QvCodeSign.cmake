@@ -31,6 +31,14 @@ function(_qv_sign_after_link target identifier key chain entitlements)
   endif()
   # Installing must copy the signed bytes as they are: no RPATH rewriting (and no stripping) on install.
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  # Signatures go on stripped programs: debug information moves to <file>.debug beside the program, so
+  # verifying hashes only what runs.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${command} $<TARGET_FILE:${target}>
     COMMENT "Signing ${target} as ${identifier}" VERBATIM)
   # The tool and the identities are defined in tools/, which the build adds after the other folders.
