@@ -88,7 +88,10 @@ TEST(DaemonSoak, ManyClientsOfMixedRequestsAreAllAnsweredInBoundedMemory)
         }
     }
     const long grown = residentKiB(root.service().pid()) - baseline;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory sits in quarantine, so resident size says nothing there.
     EXPECT_LE(grown, allowedGrowthKiB) << "baseline " << baseline << " KiB";
+#endif
 
     // The last word on each descriptor decides what stays: nothing else is left behind.
     runClients({{"install com.google.Chrome", "install com.microsoft.edgemac", "remove com.microsoft.edgemac"}});
