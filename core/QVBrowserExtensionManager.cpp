@@ -23,9 +23,10 @@ std::filesystem::path descriptorPath(const std::filesystem::path& folder,
 
 } // namespace
 
-const char* QVBrowserExtensionManager::Error::what() const noexcept
+const char* caseName(QVBrowserExtensionManagerErrorCase errorCase)
 {
-    return case_ == Case::configurationError ? "configurationError" : "fileCreationError";
+    return errorCase == QVBrowserExtensionManagerErrorCase::configurationError ? "configurationError"
+                                                                               : "fileCreationError";
 }
 
 const platform::log::Logger& QVBrowserExtensionManager::logger()

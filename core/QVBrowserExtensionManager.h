@@ -4,29 +4,20 @@
 #include "core/QVBrowserExtensionManaging.h"
 
 #include "platform/di/Injected.h"
+#include "platform/foundation/CaseError.h"
 #include "platform/log/Logger.h"
 
-#include <exception>
-#include <string>
-
 namespace core {
+
+enum class QVBrowserExtensionManagerErrorCase { configurationError, fileCreationError };
+const char* caseName(QVBrowserExtensionManagerErrorCase errorCase);
 
 /// Writes, detects and removes descriptors through the injected file manager.
 class QVBrowserExtensionManager final : public QVBrowserExtensionManaging {
 public:
-    class Error : public std::exception {
+    class Error : public platform::CaseError<QVBrowserExtensionManagerErrorCase> {
     public:
-        enum class Case { configurationError, fileCreationError };
-
-        explicit Error(Case errorCase) : case_(errorCase) {}
-        Case errorCase() const { return case_; }
-        /// The case name, as the error's default description.
-        const char* what() const noexcept override;
-        std::string description() const { return what(); }
-        friend bool operator==(const Error& a, const Error& b) { return a.case_ == b.case_; }
-
-    private:
-        Case case_;
+        using CaseError::CaseError;
     };
 
     QVBrowserExtensionManager() = default;

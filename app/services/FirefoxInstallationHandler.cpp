@@ -10,11 +10,11 @@ const std::optional<platform::Url>& firefoxExtensionPageURL()
     return url;
 }
 
-const char* FirefoxInstallationHandler::Error::what() const noexcept
+const char* caseName(FirefoxInstallationHandlerErrorCase errorCase)
 {
-    switch (case_) {
-    case Case::firefoxAppMissing: return "firefoxAppMissing";
-    case Case::urlResolutionFailure: return "urlResolutionFailure";
+    switch (errorCase) {
+    case FirefoxInstallationHandlerErrorCase::firefoxAppMissing: return "firefoxAppMissing";
+    case FirefoxInstallationHandlerErrorCase::urlResolutionFailure: return "urlResolutionFailure";
     }
     return "";
 }

@@ -4,9 +4,9 @@
 #include "app/services/WorkspaceProtocol.h"
 
 #include "platform/di/Injected.h"
+#include "platform/foundation/CaseError.h"
 #include "platform/foundation/Url.h"
 
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,22 +16,15 @@ namespace app {
 /// The extension's page on the Firefox add-ons site, parsed once; nothing when it does not parse.
 const std::optional<platform::Url>& firefoxExtensionPageURL();
 
+enum class FirefoxInstallationHandlerErrorCase { firefoxAppMissing, urlResolutionFailure };
+const char* caseName(FirefoxInstallationHandlerErrorCase errorCase);
+
 /// Opens Firefox itself on the extension's add-ons page, where the user adds the extension.
 class FirefoxInstallationHandler final : public FirefoxInstallationHandlerProtocol {
 public:
-    class Error : public std::exception {
+    class Error : public platform::CaseError<FirefoxInstallationHandlerErrorCase> {
     public:
-        enum class Case { firefoxAppMissing, urlResolutionFailure };
-
-        explicit Error(Case errorCase) : case_(errorCase) {}
-        Case errorCase() const { return case_; }
-        /// The case name.
-        const char* what() const noexcept override;
-        std::string description() const { return what(); }
-        friend bool operator==(const Error& a, const Error& b) { return a.case_ == b.case_; }
-
-    private:
-        Case case_;
+        using CaseError::CaseError;
     };
 
     QCoro::Task<> installExtension() override;
