@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
+
 namespace platform::xpc {
 
 namespace {
@@ -13,17 +15,70 @@ using Json = nlohmann::json;
 // Top map, argument array, error map.
 constexpr std::size_t maximumNesting = 3;
 
-Json encodeValue(const Value& value)
+// The encoder writes the bytes directly, in the canonical form: shortest heads, map keys in byte order.
+void writeHead(std::vector<std::uint8_t>& out, std::uint8_t major, std::uint64_t argument)
 {
-    if (value.isString())
-        return value.string();
-    if (value.isData())
-        return Json::binary(value.data());
-    if (value.isError()) {
-        const auto& error = value.error();
-        return Json{{"domain", error.domain()}, {"code", error.code()}, {"description", error.message()}};
+    const auto type = static_cast<std::uint8_t>(major << 5);
+    std::size_t length = 0;
+    if (argument < 24) {
+        out.push_back(static_cast<std::uint8_t>(type | argument));
+        return;
     }
-    return nullptr;
+    if (argument <= 0xff) {
+        out.push_back(type | 24);
+        length = 1;
+    } else if (argument <= 0xffff) {
+        out.push_back(type | 25);
+        length = 2;
+    } else if (argument <= 0xffffffff) {
+        out.push_back(type | 26);
+        length = 4;
+    } else {
+        out.push_back(type | 27);
+        length = 8;
+    }
+    for (std::size_t i = length; i-- > 0;)
+        out.push_back(static_cast<std::uint8_t>(argument >> (8 * i)));
+}
+
+void writeUnsigned(std::vector<std::uint8_t>& out, std::uint64_t number)
+{
+    writeHead(out, 0, number);
+}
+
+void writeInteger(std::vector<std::uint8_t>& out, std::int64_t number)
+{
+    if (number >= 0)
+        writeHead(out, 0, static_cast<std::uint64_t>(number));
+    else
+        writeHead(out, 1, static_cast<std::uint64_t>(-1 - number));
+}
+
+void writeText(std::vector<std::uint8_t>& out, std::string_view text)
+{
+    writeHead(out, 3, text.size());
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void writeValue(std::vector<std::uint8_t>& out, const Value& value)
+{
+    if (value.isString()) {
+        writeText(out, value.string());
+    } else if (value.isData()) {
+        writeHead(out, 2, value.data().size());
+        out.insert(out.end(), value.data().begin(), value.data().end());
+    } else if (value.isError()) {
+        const auto& error = value.error();
+        writeHead(out, 5, 3);
+        writeText(out, "code");
+        writeInteger(out, error.code());
+        writeText(out, "description");
+        writeText(out, error.message());
+        writeText(out, "domain");
+        writeText(out, error.domain());
+    } else {
+        out.push_back(0xf6);
+    }
 }
 
 Value decodeValue(const Json& item)
@@ -68,16 +123,25 @@ std::uint64_t unsignedMember(const Json& body, const char* key)
 
 std::vector<std::uint8_t> encodeFrame(const Frame& frame)
 {
-    Json arguments = Json::array();
-    for (const auto& argument : frame.arguments)
-        arguments.push_back(encodeValue(argument));
-    Json body = {{"v", wireProtocolVersion}, {"t", static_cast<std::uint64_t>(frame.type)}, {"i", frame.callId},
-                 {"a", std::move(arguments)}};
-    if (frame.type == FrameType::call)
-        body["s"] = frame.selector;
-
+    const bool isCall = frame.type == FrameType::call;
     std::vector<std::uint8_t> bytes(frameLengthPrefixSize);
-    Json::to_cbor(body, bytes);
+    bytes.reserve(64 + frame.selector.size());
+    writeHead(bytes, 5, isCall ? 5 : 4);
+    writeText(bytes, "a");
+    writeHead(bytes, 4, frame.arguments.size());
+    for (const auto& argument : frame.arguments)
+        writeValue(bytes, argument);
+    writeText(bytes, "i");
+    writeUnsigned(bytes, frame.callId);
+    if (isCall) {
+        writeText(bytes, "s");
+        writeText(bytes, frame.selector);
+    }
+    writeText(bytes, "t");
+    writeUnsigned(bytes, static_cast<std::uint64_t>(frame.type));
+    writeText(bytes, "v");
+    writeUnsigned(bytes, wireProtocolVersion);
+
     const std::size_t size = bytes.size() - frameLengthPrefixSize;
     if (size > maximumFrameBodySize)
         throw FrameError("frame of " + std::to_string(size) + " bytes exceeds the limit");
