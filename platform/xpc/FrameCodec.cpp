@@ -1,16 +1,13 @@
 #include "platform/xpc/FrameCodec.h"
 
 #include "platform/xpc/CborShape.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/xpc/FrameBodyParser.h"
 
 #include <string_view>
 
 namespace platform::xpc {
 
 namespace {
-
-using Json = nlohmann::json;
 
 // Top map, argument array, error map.
 constexpr std::size_t maximumNesting = 3;
@@ -81,42 +78,40 @@ void writeValue(std::vector<std::uint8_t>& out, const Value& value)
     }
 }
 
-Value decodeValue(const Json& item)
+using Item = FrameBodyParser::Item;
+
+Value decodeValue(FrameBodyParser::Argument& argument)
 {
-    if (item.is_null())
-        return nullptr;
-    if (item.is_string())
-        return item.get<std::string>();
-    if (item.is_binary())
-        return Data(item.get_binary().begin(), item.get_binary().end());
-    if (item.is_object() && item.size() == 3) {
-        const auto domain = item.find("domain");
-        const auto code = item.find("code");
-        const auto description = item.find("description");
-        if (domain != item.end() && domain->is_string() && code != item.end() && code->is_number_integer()
-            && description != item.end() && description->is_string()) {
-            if (code->is_number_unsigned() && code->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+    Item& item = argument.item;
+    switch (item.kind) {
+    case Item::Kind::null: return nullptr;
+    case Item::Kind::text: return std::move(item.text);
+    case Item::Kind::bytes: return Data(std::move(item.bytes));
+    case Item::Kind::errorMap: {
+        const auto& error = argument.error;
+        const bool integerCode = error.code.kind == Item::Kind::unsignedNumber || error.code.kind == Item::Kind::signedNumber;
+        if (error.keys.size() == 3 && error.domain && error.description && integerCode) {
+            if (error.code.kind == Item::Kind::unsignedNumber && error.code.unsignedValue > std::uint64_t(INT64_MAX))
                 throw FrameError("error code out of range");
-            return platform::Error(domain->get<std::string>(), code->get<std::int64_t>(), description->get<std::string>());
+            const std::int64_t code = error.code.kind == Item::Kind::unsignedNumber
+                                          ? static_cast<std::int64_t>(error.code.unsignedValue)
+                                          : error.code.signedValue;
+            return platform::Error(*error.domain, code, *error.description);
         }
+        break;
+    }
+    default: break;
     }
     throw FrameError("argument of an unknown kind");
 }
 
-const Json& member(const Json& body, const char* key)
+std::uint64_t unsignedMember(const std::optional<Item>& value, const char* key)
 {
-    const auto found = body.find(key);
-    if (found == body.end())
+    if (!value)
         throw FrameError(std::string("frame without \"") + key + "\"");
-    return *found;
-}
-
-std::uint64_t unsignedMember(const Json& body, const char* key)
-{
-    const Json& value = member(body, key);
-    if (!value.is_number_unsigned())
+    if (value->kind != Item::Kind::unsignedNumber)
         throw FrameError(std::string("\"") + key + "\" is not an unsigned integer");
-    return value.get<std::uint64_t>();
+    return value->unsignedValue;
 }
 
 } // namespace
@@ -156,34 +151,38 @@ Frame decodeFrameBody(std::span<const std::uint8_t> body)
         throw FrameError("frame exceeds the limit");
     if (!hasBoundedCborShape(body, maximumNesting))
         throw FrameError("frame body is not a bounded CBOR item");
-    const Json decoded = Json::from_cbor(body.begin(), body.end(), true, false);
-    if (decoded.is_discarded() || !decoded.is_object())
+    FrameBodyParser decoded;
+    if (!decoded.parse(body) || !decoded.isMap())
         throw FrameError("frame body is not a CBOR map");
 
-    if (unsignedMember(decoded, "v") != wireProtocolVersion)
+    if (unsignedMember(decoded.version(), "v") != wireProtocolVersion)
         throw FrameError("unsupported protocol version");
-    const std::uint64_t type = unsignedMember(decoded, "t");
+    const std::uint64_t type = unsignedMember(decoded.type(), "t");
     if (type > static_cast<std::uint64_t>(FrameType::refusal))
         throw FrameError("unknown frame type");
 
     Frame frame;
     frame.type = static_cast<FrameType>(type);
-    frame.callId = unsignedMember(decoded, "i");
-    const Json& arguments = member(decoded, "a");
-    if (!arguments.is_array())
+    frame.callId = unsignedMember(decoded.callId(), "i");
+    if (!decoded.hasArguments())
+        throw FrameError("frame without \"a\"");
+    if (!decoded.argumentsAreArray())
         throw FrameError("\"a\" is not an array");
-    for (const auto& argument : arguments)
+    frame.arguments.reserve(decoded.arguments().size());
+    for (auto& argument : decoded.arguments())
         frame.arguments.push_back(decodeValue(argument));
 
     std::size_t expectedMembers = 4;
     if (frame.type == FrameType::call) {
-        const Json& selector = member(decoded, "s");
-        if (!selector.is_string() || selector.get_ref<const std::string&>().empty())
+        const auto& selector = decoded.selector();
+        if (!selector)
+            throw FrameError("frame without \"s\"");
+        if (selector->kind != Item::Kind::text || selector->text.empty())
             throw FrameError("\"s\" is not a selector");
-        frame.selector = selector.get<std::string>();
+        frame.selector = selector->text;
         ++expectedMembers;
     }
-    if (decoded.size() != expectedMembers)
+    if (decoded.memberCount() != expectedMembers)
         throw FrameError("frame with unknown members");
     if (frame.type == FrameType::reply && frame.callId == 0)
         throw FrameError("reply without a call identifier");

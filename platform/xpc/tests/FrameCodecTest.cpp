@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+
 namespace platform::xpc {
 namespace {
 
@@ -53,6 +55,61 @@ TEST(FrameCodecTest, ThePrefixIsTheBigEndianBodyLength)
     const Bytes frame = encodeFrame(Frame{FrameType::call, "notify:", 0, {Value("x")}});
     const std::size_t length = (std::size_t{frame[0]} << 24) | (frame[1] << 16) | (frame[2] << 8) | frame[3];
     EXPECT_EQ(length, frame.size() - frameLengthPrefixSize);
+}
+
+TEST(FrameCodecTest, FramesAreWrittenAsCanonicalCbor)
+{
+    // Heads on each side of every length boundary, and codes of both signs.
+    for (const std::size_t size : {0, 23, 24, 255, 256, 65535, 65536}) {
+        const std::string text(size, 't');
+        const Data bytes(size, 0xab);
+        for (const long code : {0L, 23L, 24L, -1L, -24L, -25L, -257L, 4294967296L, INT64_MIN, INT64_MAX}) {
+            const Frame frame{FrameType::call, "echo:" + text, size * 4294967296ULL + 3,
+                              {Value(), Value(text), Value(bytes), Value(platform::Error("D" + text, code, text))}};
+            const Json document{{"v", 1}, {"t", 0}, {"i", frame.callId}, {"s", frame.selector},
+                                {"a", Json::array({nullptr, text, Json::binary(bytes),
+                                                   Json{{"domain", "D" + text}, {"code", code}, {"description", text}}})}};
+            EXPECT_EQ(body(encodeFrame(frame)), cbor(document)) << size << " " << code;
+        }
+    }
+    EXPECT_EQ(body(encodeFrame(Frame{FrameType::reply, "", 9, {}})), cbor(Json{{"v", 1}, {"t", 1}, {"i", 9}, {"a", Json::array()}}));
+}
+
+TEST(FrameCodecTest, AKeyGivenTwiceKeepsItsLastValue)
+{
+    // A map written by hand, since a JSON document cannot hold a key twice.
+    auto map = [](const std::vector<std::pair<std::string, Json>>& members) {
+        Bytes bytes{static_cast<std::uint8_t>(0xa0 + members.size())};
+        for (const auto& [key, value] : members) {
+            const Bytes k = cbor(key), v = cbor(value);
+            bytes.insert(bytes.end(), k.begin(), k.end());
+            bytes.insert(bytes.end(), v.begin(), v.end());
+        }
+        return bytes;
+    };
+    const Json error{{"domain", "D"}, {"code", 5}, {"description", "d"}};
+    const Frame frame = decodeFrameBody(map({{"v", 2}, {"v", 1}, {"t", 0}, {"i", 7}, {"s", 5}, {"s", "echo:reply:"},
+                                             {"a", Json::array({5})}, {"a", Json::array({"last", error})}}));
+    EXPECT_EQ(frame.selector, "echo:reply:");
+    EXPECT_EQ(frame.arguments, (Arguments{Value("last"), Value(platform::Error("D", 5, "d"))}));
+
+    struct Case {
+        const char* name;
+        Bytes body;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {"a valid version replaced by another", map({{"v", 1}, {"t", 1}, {"i", 7}, {"a", Json::array()}, {"v", 2}}), false},
+        {"arguments replaced by a text", map({{"v", 1}, {"t", 1}, {"i", 7}, {"a", Json::array()}, {"a", "x"}}), false},
+        {"a repeated member counted once", map({{"v", 1}, {"t", 1}, {"i", 7}, {"i", 7}, {"a", Json::array()}}), true},
+        {"an unknown member given twice", map({{"v", 1}, {"t", 1}, {"i", 7}, {"x", 1}, {"x", 2}, {"a", Json::array()}}), false},
+    };
+    for (const auto& [name, bytes, accepted] : cases) {
+        if (accepted)
+            EXPECT_NO_THROW(decodeFrameBody(bytes)) << name;
+        else
+            EXPECT_THROW(decodeFrameBody(bytes), FrameError) << name;
+    }
 }
 
 TEST(FrameCodecTest, MalformedBodiesAreRefused)
