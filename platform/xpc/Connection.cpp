@@ -395,6 +395,14 @@ void Connection::interrupt()
         handler = interruptionHandler_;
     }
     const auto error = connectionInterrupted(serviceName_);
+    fail(failed, unsent, error);
+    if (handler)
+        handler();
+}
+
+void Connection::fail(const std::deque<Pending>& failed, const std::deque<Outgoing>& unsent,
+                      const platform::Error& error)
+{
     for (const auto& pending : failed) {
         if (pending.error)
             pending.error(error);
@@ -403,8 +411,6 @@ void Connection::interrupt()
         if (outgoing.error)
             outgoing.error(error);
     }
-    if (handler)
-        handler();
 }
 
 void Connection::invalidate(const platform::Error& error)
@@ -430,14 +436,7 @@ void Connection::invalidate(const platform::Error& error)
         invalidation.swap(invalidationHandler_);
         object.swap(exportedObject_);
     }
-    for (const auto& pending : failed) {
-        if (pending.error)
-            pending.error(error);
-    }
-    for (const auto& outgoing : unsent) {
-        if (outgoing.error)
-            outgoing.error(error);
-    }
+    fail(failed, unsent, error);
     if (invalidation)
         invalidation();
 }

@@ -104,6 +104,8 @@ private:
     void interrupt();
     void invalidate(const platform::Error& error);
     void unlink(std::deque<Pending>& failed, std::deque<Outgoing>& unsent);
+    /// Answers every waiting and unsent message's error handler with `error`.
+    static void fail(const std::deque<Pending>& failed, const std::deque<Outgoing>& unsent, const platform::Error& error);
 
     const std::string serviceName_;
     const ConnectionOptions options_ = 0;
