@@ -48,7 +48,12 @@ void AllSetModel::performPrimaryAction()
         openInDefaultBrowser();
         return;
     }
-    if (pageConfiguration() == AllSetPageConfiguration::closeOnly()) {
+    // Read again: the default browser may have changed meanwhile.
+    const auto configuration = pageConfiguration();
+    // Without a configuration the page shows no button; nothing to do.
+    if (!configuration)
+        return;
+    if (configuration == AllSetPageConfiguration::closeOnly()) {
         segmentTracker_->track(TrackingEvents::InstallerClosedEvent{
             TrackingEvents::InstallerClosedEvent::EventProperties{TrackingEvents::Source::closeButton}});
         application_->terminate(this);
