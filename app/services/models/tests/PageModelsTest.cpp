@@ -74,7 +74,6 @@ TEST_P(Ending, PicksThePageAndItsButton)
     EXPECT_EQ(model->currentPageConfiguration().isEmpty(), !given.variant);
 
     model->performPrimaryAction();
-    clock->settle([&] { return !application->terminatedBy.empty(); });
     EXPECT_EQ(tracker->names(), given.events);
     if (!tracker->events.empty()) {
         EXPECT_EQ(tracker->events[0].properties, given.properties);
