@@ -1,68 +1,93 @@
 #pragma once
 
-#include <QCoro/QCoroFuture>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QFuture>
-#include <QPromise>
 
-#include <atomic>
+#include <coroutine>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace app {
 
 /// The result of work that yields no value.
 struct Done {};
 
-/// A result that another thread delivers once and a coroutine on the main thread awaits: the first
-/// value or failure wins, anything later is ignored. Copies share one result.
+/// A result that any thread delivers once and a coroutine on the main thread awaits: the first
+/// value or failure wins, anything later is ignored. The awaiting coroutine is resumed from the main
+/// thread's event loop, never on the delivering thread. Copies share one result.
 template <class T>
 class Completion {
 public:
-    Completion() : state_(std::make_shared<State>())
-    {
-        state_->future = state_->promise.future();
-        state_->promise.start();
-    }
-
     /// True when this call delivered the result.
-    bool resolve(T value) const
-    {
-        if (state_->settled.exchange(true))
-            return false;
-        state_->promise.addResult(std::move(value));
-        state_->promise.finish();
-        return true;
-    }
+    bool resolve(T value) const { return settle([&](State& state) { state.value.emplace(std::move(value)); }); }
+    bool fail(std::exception_ptr failure) const { return settle([&](State& state) { state.failure = std::move(failure); }); }
 
-    bool fail(std::exception_ptr failure) const
+    bool isSettled() const
     {
-        if (state_->settled.exchange(true))
-            return false;
-        state_->promise.setException(failure);
-        state_->promise.finish();
-        return true;
+        std::lock_guard lock(state_->mutex);
+        return state_->settled;
     }
-
-    bool isSettled() const { return state_->settled.load(); }
 
     /// Copies of one completion are equal.
     friend bool operator==(const Completion& a, const Completion& b) { return a.state_ == b.state_; }
 
-    /// Resumes the awaiting coroutine on its own thread with the value, or throws the failure.
-    QCoro::Task<T> value() const
-    {
-        const QFuture<T> future = state_->future;
-        co_return co_await qCoro(future).waitForFinished();
-    }
+    /// The value, or the failure thrown; awaited on the main thread.
+    QCoro::Task<T> value() const { co_return co_await Awaiter{state_}; }
 
 private:
     struct State {
-        QPromise<T> promise;
-        QFuture<T> future;
-        std::atomic<bool> settled{false};
+        std::mutex mutex;
+        bool settled = false;
+        std::optional<T> value;
+        std::exception_ptr failure;
+        std::coroutine_handle<> waiter;
     };
-    std::shared_ptr<State> state_;
+
+    struct Awaiter {
+        std::shared_ptr<State> state;
+
+        bool await_ready() const
+        {
+            std::lock_guard lock(state->mutex);
+            return state->settled;
+        }
+        bool await_suspend(std::coroutine_handle<> waiter) const
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->settled)
+                return false;
+            state->waiter = waiter;
+            return true;
+        }
+        T await_resume() const
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->failure)
+                std::rethrow_exception(state->failure);
+            return std::move(*state->value);
+        }
+    };
+
+    template <class Change>
+    bool settle(Change change) const
+    {
+        std::coroutine_handle<> waiter;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->settled)
+                return false;
+            change(*state_);
+            state_->settled = true;
+            waiter = std::exchange(state_->waiter, nullptr);
+        }
+        if (waiter)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        return true;
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace app
