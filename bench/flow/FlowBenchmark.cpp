@@ -98,7 +98,12 @@ public:
 class StoppedClock final : public app::MonotonicClock {
 public:
     Duration now() const override { return Duration(0); }
-    QCoro::Task<> sleep(Duration) override { co_await app::Completion<app::Done>().value(); }
+    QCoro::Task<> sleep(Duration) override
+    {
+        const app::Completion<app::Done> never;
+        auto waiting = never.value();
+        co_await waiting;
+    }
 };
 
 template <class Protocol, class Fake>

@@ -53,7 +53,9 @@ public:
             }
             waiter.resolve(std::nullopt);
         });
-        co_return co_await waiter.value();
+        auto waiting = waiter.value();
+        std::optional<T> value = co_await waiting;
+        co_return value;
     }
 
 private:

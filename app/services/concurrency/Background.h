@@ -29,10 +29,13 @@ auto runInBackground(Job job) -> QCoro::Task<std::invoke_result_t<Job>>
             completion.fail(std::current_exception());
         }
     });
-    if constexpr (std::is_void_v<Result>)
-        co_await completion.value();
-    else
-        co_return co_await completion.value();
+    auto done = completion.value();
+    if constexpr (std::is_void_v<Result>) {
+        co_await done;
+    } else {
+        Result result = co_await done;
+        co_return result;
+    }
 }
 
 } // namespace app

@@ -34,7 +34,13 @@ public:
     friend bool operator==(const Completion& a, const Completion& b) { return a.state_ == b.state_; }
 
     /// The value, or the failure thrown; awaited on the main thread.
-    QCoro::Task<T> value() const { co_return co_await Awaiter{state_}; }
+    QCoro::Task<T> value() const
+    {
+        // Named, not a temporary: GCC 12 may destroy a temporary of a co_await operand twice.
+        const Awaiter awaiter{state_};
+        T result = co_await awaiter;
+        co_return result;
+    }
 
 private:
     struct State {

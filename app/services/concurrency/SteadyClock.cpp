@@ -17,7 +17,8 @@ QCoro::Task<> SteadyClock::sleep(Duration duration)
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(std::chrono::ceil<std::chrono::milliseconds>(duration));
-    co_await qCoro(timer).waitForTimeout();
+    auto timeout = qCoro(timer).waitForTimeout();
+    co_await timeout;
 }
 
 } // namespace app

@@ -60,7 +60,8 @@ QCoro::Task<> ConnectionManager::onQueue(std::function<void()> job)
             done.fail(std::current_exception());
         }
     });
-    co_await done.value();
+    auto finished = done.value();
+    co_await finished;
 }
 
 void ConnectionManager::openConnection()
@@ -131,8 +132,11 @@ void ConnectionManager::yield(InstallationProgressMessage message)
 QCoro::Task<QVInstallerDaemonConfiguration> ConnectionManager::connect()
 {
     const Handshake handshake;
-    co_await onQueue([this, handshake] { startHandshake(handshake); });
-    co_return co_await handshake.value();
+    auto started = onQueue([this, handshake] { startHandshake(handshake); });
+    co_await started;
+    auto answered = handshake.value();
+    QVInstallerDaemonConfiguration configuration = co_await answered;
+    co_return configuration;
 }
 
 void ConnectionManager::startHandshake(const Handshake& handshake)
@@ -195,7 +199,7 @@ void ConnectionManager::failWaitingHandshakes(std::uint64_t generation)
 
 QCoro::Task<> ConnectionManager::install(core::QVInstallationOptions options)
 {
-    co_await onQueue([this, options] {
+    auto sent = onQueue([this, options] {
         ensureProxy();
         for (const auto& browser : core::QVBrowser::knownBrowsers()) {
             const auto option = core::QVInstallationOptions::fromBrowser(browser);
@@ -207,6 +211,7 @@ QCoro::Task<> ConnectionManager::install(core::QVInstallationOptions options)
                 sendInstall(browser.bundleIdentifier());
         }
     });
+    co_await sent;
 }
 
 void ConnectionManager::sendInstall(const std::string& bundleIdentifier)
@@ -231,7 +236,7 @@ void ConnectionManager::sendInstall(const std::string& bundleIdentifier)
 
 QCoro::Task<> ConnectionManager::remove(core::QVInstallationOptions options)
 {
-    co_await onQueue([this, options] {
+    auto sent = onQueue([this, options] {
         ensureProxy();
         for (const auto& browser : core::QVBrowser::knownBrowsers()) {
             const auto option = core::QVInstallationOptions::fromBrowser(browser);
@@ -239,6 +244,7 @@ QCoro::Task<> ConnectionManager::remove(core::QVInstallationOptions options)
                 sendRemoval(browser.bundleIdentifier());
         }
     });
+    co_await sent;
 }
 
 void ConnectionManager::sendRemoval(const std::string& bundleIdentifier)
@@ -254,7 +260,8 @@ void ConnectionManager::sendRemoval(const std::string& bundleIdentifier)
 
 QCoro::Task<> ConnectionManager::dropConnection()
 {
-    co_await onQueue([this] { clearProxy(generation_); });
+    auto dropped = onQueue([this] { clearProxy(generation_); });
+    co_await dropped;
 }
 
 } // namespace app

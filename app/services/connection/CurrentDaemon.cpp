@@ -29,7 +29,8 @@ QCoro::Task<> ensureCurrentDaemon(std::shared_ptr<ConnectionManagerProtocol> con
     std::optional<qvdaemon::QVInstallerDaemonConfiguration> configuration;
     std::exception_ptr failure;
     try {
-        configuration = co_await connectionManager->connect();
+        auto handshake = connectionManager->connect();
+        configuration = co_await handshake;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -40,8 +41,10 @@ QCoro::Task<> ensureCurrentDaemon(std::shared_ptr<ConnectionManagerProtocol> con
     const std::string outcome = configuration ? "QVInstallerDaemonConfiguration(currentVersion: \"" + configuration->currentVersion + "\")"
                                               : describe(failure);
     logger().notice("Need to bless daemon... [%{public}s vs %{public}s]", {outcome, ownVersion});
-    co_await runInBackground([jobManager] { jobManager->blessJob(daemonLabel); });
-    co_await connectionManager->dropConnection();
+    auto blessing = runInBackground([jobManager] { jobManager->blessJob(daemonLabel); });
+    co_await blessing;
+    auto dropping = connectionManager->dropConnection();
+    co_await dropping;
 }
 
 } // namespace app

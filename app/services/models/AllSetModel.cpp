@@ -84,7 +84,8 @@ QCoro::Task<> AllSetModel::openFirefox(std::shared_ptr<FirefoxInstallationHandle
 {
     const QPointer<AllSetModel> self(this);
     try {
-        co_await handler->installExtension();
+        auto opening = handler->installExtension();
+        co_await opening;
     } catch (const std::exception& error) {
         logger().error("Failed to open Quorvel in Firefox! [%{public}@]", {error});
         co_return;

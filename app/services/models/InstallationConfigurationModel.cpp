@@ -159,7 +159,10 @@ void InstallationConfigurationModel::installButtonClicked()
 void InstallationConfigurationModel::continueButtonClicked()
 {
     [](QPointer<InstallationConfigurationModel> self) -> QCoro::Task<> {
-        co_await self->removeDeselectedExtensions();
+        if (!self)
+            co_return;
+        auto removal = self->removeDeselectedExtensions();
+        co_await removal;
         if (self)
             self->startInstallation();
     }(this);
@@ -168,17 +171,19 @@ void InstallationConfigurationModel::continueButtonClicked()
 QCoro::Task<> InstallationConfigurationModel::removeDeselectedExtensions()
 {
     const QPointer<InstallationConfigurationModel> self(this);
-    const QVInstallationOptions forAllUsers = co_await removeForCurrentUser(deselectedExtensions());
+    auto currentUser = removeForCurrentUser(deselectedExtensions());
+    const QVInstallationOptions forAllUsers = co_await currentUser;
     if (!self || forAllUsers.isEmpty())
         co_return;
-    co_await removeForAllUsers();
+    auto allUsers = removeForAllUsers();
+    co_await allUsers;
 }
 
 QCoro::Task<QVInstallationOptions> InstallationConfigurationModel::removeForCurrentUser(QVInstallationOptions deselected)
 {
     const auto manager = browserExtensionManager_.get();
     // File operations run off the main thread, the page stays responsive.
-    co_return co_await runInBackground([manager, deselected] {
+    auto removal = runInBackground([manager, deselected] {
         QVInstallationOptions forAllUsers;
         for (const auto& browser : QVBrowser::knownBrowsers()) {
             const auto installation = browser.extensionInstallation();
@@ -197,6 +202,8 @@ QCoro::Task<QVInstallationOptions> InstallationConfigurationModel::removeForCurr
         }
         return forAllUsers;
     });
+    const QVInstallationOptions forAllUsers = co_await removal;
+    co_return forAllUsers;
 }
 
 QCoro::Task<> InstallationConfigurationModel::removeForAllUsers()
@@ -204,10 +211,12 @@ QCoro::Task<> InstallationConfigurationModel::removeForAllUsers()
     const QPointer<InstallationConfigurationModel> self(this);
     const auto connectionManager = connectionManager_.get();
     try {
-        co_await ensureCurrentDaemon(connectionManager, jobManager_.get(), versionProvider_.get());
+        auto ready = ensureCurrentDaemon(connectionManager, jobManager_.get(), versionProvider_.get());
+        co_await ready;
         if (!self)
             co_return;
-        co_await connectionManager->remove(deselectedExtensions());
+        auto removal = connectionManager->remove(deselectedExtensions());
+        co_await removal;
     } catch (const std::exception& error) {
         logger().error("Failed to remove global extensions: %@.", {error});
     }

@@ -106,10 +106,8 @@ void InstallingPageModel::startInstallation()
 
 QCoro::Task<> InstallingPageModel::install(JobDomain domain, QVInstallationOptions options, std::shared_ptr<Cancellation> task)
 {
-    if (domain == JobDomain::systemDomain)
-        co_await installInSystemDomain(options, std::move(task));
-    else
-        co_await installInUserDomain(options);
+    auto run = domain == JobDomain::systemDomain ? installInSystemDomain(options, std::move(task)) : installInUserDomain(options);
+    co_await run;
 }
 
 void InstallingPageModel::startAnimation()
@@ -123,11 +121,13 @@ QCoro::Task<> InstallingPageModel::installInSystemDomain(QVInstallationOptions o
     const QPointer<InstallingPageModel> self(this);
     const auto connectionManager = connectionManager_.get();
     try {
-        co_await ensureCurrentDaemon(connectionManager, jobManager_.get(), versionProvider_.get());
+        auto ready = ensureCurrentDaemon(connectionManager, jobManager_.get(), versionProvider_.get());
+        co_await ready;
         if (!self)
             co_return;
         startAnimation();
-        co_await connectionManager->install(options);
+        auto sending = connectionManager->install(options);
+        co_await sending;
     } catch (...) {
         const auto error = std::current_exception();
         logger().error("Could not perform installation %@.", {describe(error)});
@@ -135,7 +135,11 @@ QCoro::Task<> InstallingPageModel::installInSystemDomain(QVInstallationOptions o
             finish(false, error);
         co_return;
     }
-    while (const auto message = co_await connectionManager->incomingMessages().next(task)) {
+    for (;;) {
+        auto next = connectionManager->incomingMessages().next(task);
+        const auto message = co_await next;
+        if (!message)
+            break;
         if (!self)
             co_return;
         handleProgressMessage(*message);
@@ -162,7 +166,8 @@ QCoro::Task<> InstallingPageModel::installInUserDomain(QVInstallationOptions opt
         bool success = true;
         try {
             // The descriptor is written off the main thread; the page keeps drawing meanwhile.
-            co_await runInBackground([installer, installation] { installer->install(*installation, core::userDomain); });
+            auto writing = runInBackground([installer, installation] { installer->install(*installation, core::userDomain); });
+            co_await writing;
         } catch (const std::exception& error) {
             logger().error("Failed to install extension! [%@]", {error});
             success = false;
@@ -197,7 +202,8 @@ QCoro::Task<> InstallingPageModel::animateProgress(std::shared_ptr<Cancellation>
             animatedProgressValue_ += progressStep;
             setProgressValue(std::min(animatedProgressValue_, installationProgressValue_));
         }
-        co_await clock->sleep(progressPeriod);
+        auto period = clock->sleep(progressPeriod);
+        co_await period;
         if (!self || animation->isCancelled())
             co_return;
     }

@@ -11,7 +11,8 @@ QCoro::Task<> VirtualClock::sleep(Duration duration)
     ++sleepsStarted_;
     Completion<Done> woken;
     sleepers_.emplace(now_ + duration, woken);
-    co_await woken.value();
+    auto waking = woken.value();
+    co_await waking;
 }
 
 void VirtualClock::advance(Duration duration)
