@@ -228,8 +228,12 @@ std::pair<HttpRequest, std::size_t> Uploader::fittingRequest(const Batch& batch)
 {
     std::size_t count = batch.events.size();
     while (count > 0) {
+        // Measured on the bytes that go out, after the hook: the service refuses a larger body, and
+        // with it the events. The hook sees only requests that fit before it.
         HttpRequest request = makeRequest(batch, count);
-        // Measured on the bytes that go out: the service refuses a larger body, and with it the events.
+        if (request.body.size() <= Analytics::maxBatchBytes && hook_) {
+            request = hook_(std::move(request));
+        }
         if (request.body.size() <= Analytics::maxBatchBytes) {
             return {std::move(request), count};
         }
@@ -270,7 +274,7 @@ HttpRequest Uploader::makeRequest(const Batch& batch, std::size_t count) const
         request.headers["X-Retry-Count"] = std::to_string(failedAttempts_);
     }
     request.body = std::move(body);
-    return hook_ ? hook_(std::move(request)) : request;
+    return request;
 }
 
 std::optional<std::string> Uploader::batchUrl(const std::string& scheme, const std::string& host, int port)

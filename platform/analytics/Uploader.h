@@ -54,10 +54,10 @@ private:
     /// Sends the oldest batch, or as many of its first events as one request holds; true when
     /// those are done with (delivered or refused for good).
     bool sendOldest(std::chrono::milliseconds timeout);
-    /// The request for the first `count` events of the batch, rewritten by the hook.
+    /// The request for the first `count` events of the batch, as the client builds it.
     HttpRequest makeRequest(const Batch& batch, std::size_t count) const;
-    /// The request for as many of the first events as fit in the body limit, and their number;
-    /// none when not even the first fits.
+    /// The request, rewritten by the hook, for as many of the first events as fit in the body
+    /// limit, and their number; none when not even the first fits.
     std::pair<HttpRequest, std::size_t> fittingRequest(const Batch& batch) const;
     void retryLater(std::optional<std::chrono::seconds> retryAfter, const std::string& reason);
 
