@@ -26,10 +26,7 @@ public:
         std::filesystem::path file;
     };
 
-    explicit ApplicationDirectory(XdgDirectories directories)
-        : directories_(std::move(directories)), folders_(directories_.applicationFolders())
-    {
-    }
+    explicit ApplicationDirectory(const XdgDirectories& directories) : folders_(directories.applicationFolders()) {}
 
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
@@ -57,7 +54,6 @@ private:
     /// The files with that ID, in the order of precedence.
     std::vector<Location> filesWithId(const std::string& desktopId) const;
 
-    XdgDirectories directories_;
     std::vector<std::filesystem::path> folders_;
 };
 

@@ -29,7 +29,8 @@ std::string describe(const AnswerCase& c)
 std::set<std::string> messageIds(const ReceivedRequest& request)
 {
     std::set<std::string> ids;
-    for (const auto& event : request.json().at("batch")) {
+    const auto body = request.json();
+    for (const auto& event : body.at("batch")) {
         ids.insert(event.at("messageId").get<std::string>());
     }
     return ids;
