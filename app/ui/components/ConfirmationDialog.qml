@@ -27,12 +27,9 @@ T.Dialog {
     modal: true
     closePolicy: T.Popup.CloseOnEscape
     width: Math.min(420, parent ? parent.width - 48 : 420)
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     padding: 20
     title: configuration.title
-
-    Accessible.role: Accessible.Dialog
-    Accessible.name: configuration.title
-    Accessible.description: configuration.message
 
     onIsPresentedChanged: isPresented ? open() : close()
     Component.onCompleted: if (isPresented) open()

@@ -87,7 +87,9 @@ Item {
                     objectName: "installation-item-title"
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Layouts round to whole pixels; a fraction less would cut the title off.
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: qsTrId(card.configuration.titleKey)
                     elide: Text.ElideRight
                     maximumLineCount: 1
