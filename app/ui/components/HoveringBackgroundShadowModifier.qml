@@ -13,13 +13,17 @@ Item {
 
     readonly property color shadowColor: hovered ? AssetCatalog.color("BorderHoverShadow", AssetCatalog.dark) : "transparent"
 
-    RectangularGlow {
-        objectName: "hover-shadow"
+    // Made only while there is a shadow to draw, which keeps cards cheap to create.
+    Loader {
+        objectName: "hover-shadow-loader"
         anchors.fill: fill
-        visible: background.shadowColor.a > 0
-        glowRadius: background.shadowRadius
-        cornerRadius: fill.radius + glowRadius
-        color: background.shadowColor
+        active: background.shadowColor.a > 0
+        sourceComponent: RectangularGlow {
+            objectName: "hover-shadow"
+            glowRadius: background.shadowRadius
+            cornerRadius: fill.radius + glowRadius
+            color: background.shadowColor
+        }
     }
 
     Rectangle {

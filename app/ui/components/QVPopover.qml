@@ -30,63 +30,61 @@ Item {
         function onHeightChanged() { popover.measure() }
     }
 
-    Column {
-        id: bubble
-        objectName: "popover-bubble"
-        x: (popover.anchorItem ? popover.anchorItem.width : 0) - width + popover.popoverOffset.width
-        y: popover.popoverOffset.height
-        visible: popover.isShown
-        opacity: 0
+    // The bubble exists only while it is shown.
+    Loader {
+        objectName: "popover-loader"
+        active: popover.isShown
+        sourceComponent: bubbleComponent
+    }
 
-        Accessible.role: Accessible.ToolTip
-        Accessible.name: text.text
+    Component {
+        id: bubbleComponent
 
-        onVisibleChanged: {
-            if (visible) {
-                fadeIn.restart()
-            } else {
-                fadeIn.stop()
-                opacity = 0
+        Column {
+            id: bubble
+            objectName: "popover-bubble"
+            x: (popover.anchorItem ? popover.anchorItem.width : 0) - width + popover.popoverOffset.width
+            y: popover.popoverOffset.height
+            opacity: 0
+
+            Accessible.role: Accessible.ToolTip
+            Accessible.name: text.text
+
+            NumberAnimation on opacity {
+                from: 0
+                to: 1
+                duration: 250
+                easing.type: Easing.InOutQuad
             }
-        }
 
-        NumberAnimation {
-            id: fadeIn
-            target: bubble
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: 250
-            easing.type: Easing.InOutQuad
-        }
+            Item {
+                objectName: "popover-tip"
+                anchors.right: parent.right
+                width: tip.implicitWidth + 16
+                height: tip.implicitHeight
 
-        Item {
-            objectName: "popover-tip"
-            anchors.right: parent.right
-            width: tip.implicitWidth + 16
-            height: tip.implicitHeight
-
-            Image {
-                id: tip
-                source: AssetCatalog.imageUrl("PopoverTip")
+                Image {
+                    id: tip
+                    source: AssetCatalog.imageUrl("PopoverTip")
+                }
             }
-        }
 
-        Rectangle {
-            objectName: "popover-box"
-            width: text.implicitWidth + 16
-            height: text.implicitHeight + 16
-            radius: 4
-            color: AssetCatalog.color("BackgroundInverted", AssetCatalog.dark)
+            Rectangle {
+                objectName: "popover-box"
+                width: text.implicitWidth + 16
+                height: text.implicitHeight + 16
+                radius: 4
+                color: AssetCatalog.color("BackgroundInverted", AssetCatalog.dark)
 
-            Text {
-                id: text
-                objectName: "popover-text"
-                x: 8
-                y: 8
-                text: qsTrId(popover.descriptionKey)
-                font.pixelSize: 12
-                color: AssetCatalog.color("ContentInverted", AssetCatalog.dark)
+                Text {
+                    id: text
+                    objectName: "popover-text"
+                    x: 8
+                    y: 8
+                    text: qsTrId(popover.descriptionKey)
+                    font.pixelSize: 12
+                    color: AssetCatalog.color("ContentInverted", AssetCatalog.dark)
+                }
             }
         }
     }

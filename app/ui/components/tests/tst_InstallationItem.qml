@@ -93,18 +93,23 @@ Item {
 
         function test_hoverShadow(data) {
             card.availability = data.availability
-            const shadow = findChild(background(), "hover-shadow")
-            compare(shadow.visible, false)
+            compare(findChild(background(), "hover-shadow-loader").item, null)
             mouseMove(card, 30, 30)
             compare(card.hovered, data.shadow)
             compare(background().hovered, data.shadow)
-            compare(shadow.visible, data.shadow)
-            compare(shadow.glowRadius, 5)
             compare(background().shadowColor, data.shadow ? AssetCatalog.color("BorderHoverShadow", false) : Qt.rgba(0, 0, 0, 0))
-            compare(shadow.x, 0)
-            compare(shadow.y, 0)
+            const shadow = findChild(background(), "hover-shadow-loader").item
+            compare(shadow !== null, data.shadow)
+            if (shadow) {
+                compare(shadow.glowRadius, 5)
+                compare(shadow.color, AssetCatalog.color("BorderHoverShadow", false))
+                // No offset: the shadow lies evenly around the card.
+                compare(shadow.mapToItem(card, 0, 0), Qt.point(0, 0))
+                compare(shadow.width, card.width)
+                compare(shadow.height, card.height)
+            }
             mouseMove(root, root.width - 1, root.height - 1)
-            compare(shadow.visible, false)
+            compare(findChild(background(), "hover-shadow-loader").item, null)
         }
 
         function test_layout() {

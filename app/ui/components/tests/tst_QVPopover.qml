@@ -45,7 +45,10 @@ Item {
         name: "QVPopover"
         when: windowShown
 
-        readonly property Item bubble: findChild(popover, "popover-bubble")
+        // The bubble while it is shown; null otherwise.
+        function bubble() {
+            return findChild(popover, "popover-loader").item
+        }
 
         function init() {
             anchorItem.width = 40
@@ -56,17 +59,19 @@ Item {
 
         function test_placedBelowTheAnchorFromItsSize() {
             compare(popover.popoverOffset, Qt.size(20, 27))
+            compare(bubble(), null)
             popover.isShown = true
-            verify(bubble.visible)
-            tryCompare(bubble, "opacity", 1)
-            const topRight = bubble.mapToItem(anchorItem, bubble.width, 0)
+            const shown = bubble()
+            verify(shown)
+            tryCompare(shown, "opacity", 1)
+            const topRight = shown.mapToItem(anchorItem, shown.width, 0)
             compare(topRight.y, 20 + 7)
             compare(topRight.x, 40 + 20)
             // The tip sits at the top, 16 points before the trailing edge; the box right below it.
             const tip = findChild(popover, "popover-tip")
             const box = findChild(popover, "popover-box")
             compare(tip.y, 0)
-            compare(tip.x + tip.width, bubble.width)
+            compare(tip.x + tip.width, shown.width)
             compare(tip.children[0].width, 16)
             compare(box.y, tip.height)
             compare(box.radius, 4)
@@ -98,26 +103,26 @@ Item {
 
         function test_fadesInAndVanishesAtOnce() {
             popover.isShown = true
-            verify(bubble.opacity < 1)
+            verify(bubble().opacity < 1)
             popover.isShown = false
-            compare(bubble.visible, false)
-            compare(bubble.opacity, 0)
+            compare(bubble(), null)
             popover.isShown = true
-            verify(bubble.visible)
-            tryCompare(bubble, "opacity", 1)
+            verify(bubble().opacity < 1)
+            tryCompare(bubble(), "opacity", 1)
         }
 
         function test_aLongTextWidensToTheLeadingSide() {
             popover.isShown = true
-            const shortWidth = bubble.width
-            const trailing = bubble.x + bubble.width
+            const shown = bubble()
+            const shortWidth = shown.width
+            const trailing = shown.x + shown.width
             popover.descriptionKey = "unavailable_on_computer"
-            waitForItemPolished(bubble)
+            waitForItemPolished(shown)
             const text = findChild(popover, "popover-text")
             compare(text.lineCount, 1)
-            verify(bubble.width > shortWidth)
-            compare(bubble.x + bubble.width, trailing)
-            tryCompare(bubble, "opacity", 1)
+            verify(shown.width > shortWidth)
+            compare(shown.x + shown.width, trailing)
+            tryCompare(shown, "opacity", 1)
             Screenshots.shoot(this, stage, "popover-unavailable")
         }
     }

@@ -39,7 +39,10 @@ Item {
         when: windowShown
 
         readonly property Item toggle: findChild(item, "installation-item-toggle")
-        readonly property Item bubble: findChild(item, "popover-bubble")
+        // The popover while it is shown; null otherwise.
+        function bubble() {
+            return findChild(item, "popover-loader").item
+        }
 
         function init() {
             testDesktop.preferDark(false)
@@ -104,22 +107,21 @@ Item {
             mouseMove(item, 100, 20)
             compare(item.hovered, true)
             compare(item.z, Number.POSITIVE_INFINITY)
-            compare(bubble.visible, data.text !== "")
-            compare(findChild(item, "popover-text").text, data.text)
-            if (bubble.visible) {
-                tryCompare(bubble, "opacity", 1)
+            compare(bubble() !== null, data.text !== "")
+            if (data.text !== "") {
+                compare(findChild(item, "popover-text").text, data.text)
+                tryCompare(bubble(), "opacity", 1)
                 // The popover hangs below the check box.
-                compare(bubble.mapToItem(toggle, 0, 0).y, toggle.height + 7)
+                compare(bubble().mapToItem(toggle, 0, 0).y, toggle.height + 7)
             }
             Screenshots.shoot(this, stage, "selectable-hovered-" + data.tag)
             mouseMove(root, root.width - 1, root.height - 1)
-            compare(bubble.visible, false)
+            compare(bubble(), null)
             compare(item.z, 0)
             if (data.text !== "") {
                 mouseMove(item, 100, 20)
-                verify(bubble.visible)
-                verify(bubble.opacity < 1)
-                tryCompare(bubble, "opacity", 1)
+                verify(bubble().opacity < 1)
+                tryCompare(bubble(), "opacity", 1)
             }
         }
 
