@@ -84,6 +84,16 @@ int main(int argc, char* argv[])
     QObject::connect(&view, &QQuickWindow::beforeSynchronizing, [&] { current.polish = lap(); });
     QObject::connect(&view, &QQuickWindow::afterSynchronizing, [&] { current.sync = lap(); });
 
+    // Loading the modules the components import (their plugins and type registrations) is timed
+    // on its own, so that the cold round shows what the grid itself costs the first time.
+    clock.start();
+    QQmlComponent imports(view.engine());
+    imports.setData("import QtQuick\nimport QtQuick.Layouts\nimport QtQuick.Templates\n"
+                    "import Qt5Compat.GraphicalEffects\nimport QVInstaller.Components\nItem {}",
+                    QUrl("qrc:/bench/Imports.qml"));
+    delete imports.create();
+    const double importing = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+
     // The first round compiles the component; later ones only instantiate it.
     QQmlComponent component(view.engine());
     std::vector<Sample> samples;
@@ -119,6 +129,7 @@ int main(int argc, char* argv[])
                 qPrintable(QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("default")
                                                                         : QQuickWindow::sceneGraphBackend()),
                 iterations);
+    std::printf("imports  %.3f ms (once per process)\n", importing);
     std::printf("cold     create %.3f ms, polish %.3f ms, sync %.3f ms, render %.3f ms, total %.3f ms\n", first.create,
                 first.polish, first.sync, first.render, first.total());
     report("create", samples, &Sample::create);
