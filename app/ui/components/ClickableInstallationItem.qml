@@ -1,5 +1,6 @@
 import QtQuick
 import QVInstaller.Components
+import QtQuick.Layouts
 
 // A card with a store button at its trailing end; a click on the button or anywhere else on the
 // item emits `clicked` once. The item is at most 72 points high; a card whose content needs more
@@ -13,7 +14,7 @@ Item {
 
     implicitWidth: card.implicitWidth
     implicitHeight: 72
-    height: Math.min(implicitHeight, 72)
+    Layout.maximumHeight: 72
 
     MouseArea {
         anchors.fill: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import QVInstaller.Components
 import "screenshots.js" as Screenshots
@@ -24,6 +25,21 @@ Item {
         }
     }
 
+    // A column that offers far more height than the item takes.
+    ColumnLayout {
+        x: 0
+        y: 150
+        width: 460
+        height: 140
+
+        ClickableInstallationItem {
+            id: stretched
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            configuration: Configurations.installationItem("Safari", "safari", "quorvel_ext_safari")
+        }
+    }
+
     SignalSpy {
         id: clicks
         target: item
@@ -38,14 +54,18 @@ Item {
 
         function init() {
             clicks.clear()
-            item.height = Qt.binding(function () { return Math.min(item.implicitHeight, 72) })
         }
 
         function test_neverTallerThan72() {
+            // The card's content needs more (a 64-point icon and 32 points of padding); the item
+            // still takes 72 points, with the card centred on it.
+            const card = findChild(item, "installation-item-border").parent
+            verify(card.implicitHeight > 72)
+            compare(item.implicitHeight, 72)
             compare(item.height, 72)
-            item.height = 200
-            verify(item.height <= 200)
-            compare(item.height, 200)
+            compare(card.y + card.height / 2, item.height / 2)
+            waitForItemPolished(stretched.parent)
+            compare(stretched.height, 72)
         }
 
         function test_oneActionPerClick_data() {
