@@ -104,10 +104,10 @@ Item {
                 const image = grabImage(stage)
                 const pixel = image.pixel(data.button.x + 20 + 4, data.button.y + 20 + 2)
                 compare(Qt.colorEqual(pixel, color(data.colour)), true, "drawn " + pixel)
-                if (data.state === "pressed") {
+                if (!dark)
                     Screenshots.shoot(this, stage, "button-" + data.tag.replace(/ /g, "-"))
+                if (data.state === "pressed")
                     mouseRelease(data.button, 10, 10)
-                }
                 mouseMove(root, root.width - 1, root.height - 1)
             }
         }
