@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/ImageResource.h"
+#include "app/ui/components/DesktopAppearance.h"
 
 #include <QColor>
 #include <QObject>
@@ -23,9 +24,8 @@ class AssetCatalog : public QObject {
 public:
     explicit AssetCatalog(QObject* parent = nullptr);
 
-    /// Whether the desktop asks for dark colours, read from the application's palette, which the
-    /// platform theme sets from the desktop's colour preference.
-    bool dark() const { return dark_; }
+    /// Whether the desktop asks for dark colours.
+    bool dark() const { return appearance_.dark(); }
 
     /// The colour named `name` in the given appearance; transparent when there is none. QML passes
     /// `dark` so that its bindings follow the appearance.
@@ -39,13 +39,8 @@ public:
 signals:
     void darkChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void readAppearance();
-
-    bool dark_ = false;
+    DesktopAppearance appearance_;
 };
 
 } // namespace app
