@@ -47,11 +47,40 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+/// A folder the tree will not pass through, and why.
+class Refusal : public platform::Error {
+public:
+    Refusal(fs::path folder, const char* reason, int errnoValue)
+        : platform::Error(platform::Error::posix(errnoValue)), folder_(std::move(folder)), reason_(reason)
+    {
+    }
+
+    /// Changes are refused aloud; an existence check answers false quietly.
+    void log() const
+    {
+        QVBrowserExtensionManager::logger().error("Refusing the folder %{public}s: %{public}s",
+                                                  {folder_.string(), std::string(reason_)});
+    }
+
+private:
+    fs::path folder_;
+    const char* reason_;
+};
+
 [[noreturn]] void refuse(const fs::path& folder, const char* reason, int errnoValue)
 {
-    QVBrowserExtensionManager::logger().error("Refusing the folder %{public}s: %{public}s",
-                                              {folder.string(), std::string(reason)});
-    throw platform::Error::posix(errnoValue);
+    throw Refusal(folder, reason, errnoValue);
+}
+
+template <class Operation>
+void loggingRefusals(Operation operation)
+{
+    try {
+        operation();
+    } catch (const Refusal& refusal) {
+        refusal.log();
+        throw;
+    }
 }
 
 /// Root may pass only through folders that no one but root (or the user running it) can change.
@@ -205,6 +234,11 @@ bool TrustedFolderTree::fileExists(const fs::path& path) const
 
 void TrustedFolderTree::createDirectory(const fs::path& path, bool withIntermediateDirectories, mode_t mode) const
 {
+    loggingRefusals([&] { createDirectoryOrRefuse(path, withIntermediateDirectories, mode); });
+}
+
+void TrustedFolderTree::createDirectoryOrRefuse(const fs::path& path, bool withIntermediateDirectories, mode_t mode) const
+{
     const Location location = locate(path, withIntermediateDirectories ? std::optional<mode_t>(mode) : std::nullopt);
     const char* name = location.name.c_str();
     const bool created = ::mkdirat(location.folder.get(), name, 0700) == 0;
@@ -220,8 +254,10 @@ void TrustedFolderTree::createDirectory(const fs::path& path, bool withIntermedi
 
 void TrustedFolderTree::removeItem(const fs::path& path) const
 {
-    const Location location = locate(path, std::nullopt);
-    removeEntry(location.folder.get(), location.name);
+    loggingRefusals([&] {
+        const Location location = locate(path, std::nullopt);
+        removeEntry(location.folder.get(), location.name);
+    });
 }
 
 bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::uint8_t>& contents, mode_t mode) const
@@ -238,6 +274,9 @@ bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::
         if (written && ::renameat(folder, temporary.c_str(), folder, location.name.c_str()) == 0)
             return true;
         ::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    } catch (const Refusal& refusal) {
+        refusal.log();
         return false;
     } catch (const platform::Error&) {
         return false;

@@ -16,8 +16,9 @@ namespace core {
 /// running the process) and be writable by no one else; files and folders are created and removed
 /// relative to those handles. New folders and files get the given mode whatever the umask.
 ///
-/// A refused folder is logged and fails with a POSIX error: EPERM for a folder of someone else's or one
-/// others can write, ELOOP for a link. Paths are given whole and must lie below the base.
+/// A refused folder fails with a POSIX error: EPERM for a folder of someone else's or one others can
+/// write, ELOOP for a link. Refused changes are logged; an existence check just answers false. Paths are
+/// given whole and must lie below the base.
 class TrustedFolderTree {
 public:
     explicit TrustedFolderTree(std::filesystem::path base);
@@ -41,6 +42,7 @@ private:
     /// The folder holding the path's last component, opened and checked all the way down.
     Location locate(const std::filesystem::path& path, std::optional<mode_t> createMissing) const;
     Descriptor openBase() const;
+    void createDirectoryOrRefuse(const std::filesystem::path& path, bool withIntermediateDirectories, mode_t mode) const;
 
     std::filesystem::path base_;
 };

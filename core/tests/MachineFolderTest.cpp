@@ -97,6 +97,9 @@ TEST_P(PlantedFolder, IsRefusedForInstallationAndRemoval)
     };
     const auto before = attackerFiles();
 
+    // An existence check answers quietly.
+    EXPECT_FALSE(manager.isInstalled(chrome, localDomain));
+    EXPECT_TRUE(capture->records().empty());
     try {
         manager.install(chrome, localDomain);
         FAIL() << "installed through a planted folder";
@@ -106,7 +109,6 @@ TEST_P(PlantedFolder, IsRefusedForInstallationAndRemoval)
         EXPECT_EQ(error.errorCase(), QVBrowserExtensionManager::Error::Case::fileCreationError);
     }
     EXPECT_THROW(manager.remove(chrome, localDomain), platform::Error);
-    EXPECT_FALSE(manager.isInstalled(chrome, localDomain));
 
     EXPECT_EQ(attackerFiles(), before);
     EXPECT_EQ(read(attacker / "Google/Chrome/External Extensions/kcpmhbfjegolnadikhbpcfmgajoeldnf.json"), "bait");
