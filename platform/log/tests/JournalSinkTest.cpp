@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -72,11 +73,16 @@ public:
         if (cmsghdr* rights = CMSG_FIRSTHDR(&header); rights != nullptr && rights->cmsg_type == SCM_RIGHTS) {
             int file = -1;
             std::memcpy(&file, CMSG_DATA(rights), sizeof file);
+            // The journal reads only a file sealed against every change.
+            constexpr int sealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+            const bool isSealed = (::fcntl(file, F_GET_SEALS) & sealed) == sealed;
             struct stat info {};
             ::fstat(file, &info);
             data.assign(static_cast<std::size_t>(info.st_size), '\0');
             ::pread(file, data.data(), data.size(), 0);
             ::close(file);
+            if (!isSealed)
+                return "<unsealed>";
         }
         return data;
     }
