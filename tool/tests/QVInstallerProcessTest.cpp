@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -214,6 +217,10 @@ TEST_F(QVInstallerProcess, InATerminalWithoutAJournalShowsOnlyItsOwnLinesAndErro
 {
     if (fs::exists("/run/systemd/journal/socket"))
         GTEST_SKIP() << "a journal listens here, so log lines go there and not to the terminal";
+    if (const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY); terminal < 0)
+        GTEST_SKIP() << "no pseudo-terminal can be opened here";
+    else
+        ::close(terminal);
     struct Case {
         const char* name;
         std::map<std::string, std::string> extra;
