@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace platform::servicemanagement {
 
@@ -76,6 +77,8 @@ void StagedFile::commit()
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0)
         fail("Could not put in place", destination_);
     committed_ = true;
+    // A program still open for writing cannot be run.
+    ::close(std::exchange(fd_, -1));
 }
 
 } // namespace platform::servicemanagement

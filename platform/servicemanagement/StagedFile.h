@@ -28,7 +28,7 @@ public:
 
     /// Flushes the bytes to disk and gives the file its mode; throws `internalFailure`.
     void finish(mode_t mode);
-    /// Renames the finished file over the destination; throws `internalFailure`.
+    /// Renames the finished file over the destination and closes it; throws `internalFailure`.
     void commit();
 
 private:
