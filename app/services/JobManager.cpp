@@ -35,10 +35,10 @@ void JobManager::ensureAuthorization()
         logger().notice("Will not re-request authorization right, already got it.");
         return;
     }
+    // An authorization of an earlier, refused request is dropped: only this call's counts.
     auth::AuthorizationRef created = nullptr;
     const auth::OSStatus createStatus = security_->authorizationCreate(nullptr, nullptr, auth::kAuthorizationFlagDefaults, &created);
-    if (created != nullptr)
-        nextAuthRef_ = created;
+    nextAuthRef_ = created != nullptr ? std::optional(created) : std::nullopt;
     if (createStatus != auth::errAuthorizationSuccess || !nextAuthRef_) {
         logger().error("Failed to create authorization object! [%d]", {createStatus});
         throw Error::authorizationServiceError(createStatus);
