@@ -40,21 +40,22 @@ void bless(std::string_view domain, const std::string& label, platform::authoriz
     if (!platform::authorization::authorizationHoldsRight(authorization, platform::authorization::kAuthorizationRightAdmin))
         throw serviceManagementError(SMErrorCode::authorizationFailure, "The authorization does not hold the administrator right");
 
-    // Checked here first so that a helper or caller that cannot pass never reaches root.
     const auto& bundlePath = Bundle::main().bundlePath();
-    const BundledHelper helper = BundledHelper::find(bundlePath, label);
     const OpenFile self("/proc/self/exe");
+    if (::geteuid() == 0) {
+        // The installer checks the copy it puts in place.
+        BlessInstaller::install(bundlePath, label, self.get(), platformRoot());
+        return;
+    }
+    // Checked here first so that a helper or caller that cannot pass never reaches root, which checks again.
+    const BundledHelper helper = BundledHelper::find(bundlePath, label);
     {
         const OpenFile helperFile(helper.executable);
         checkHelperSignature(helperFile.get(), helper);
     }
     checkAuthorizedClient(helper.executable, self.get());
     embeddedLaunchdPlist(helper.executable, label);
-
-    if (::geteuid() == 0)
-        BlessInstaller::install(bundlePath, label, self.get(), platformRoot());
-    else
-        BlessHelperClient::bless(label);
+    BlessHelperClient::bless(label);
 }
 
 } // namespace

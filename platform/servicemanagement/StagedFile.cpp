@@ -68,7 +68,10 @@ void StagedFile::copyFrom(int file)
 
 void StagedFile::finish(mode_t mode)
 {
-    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
+    // No fsync: readers see the old file or the whole new one either way, and a helper a crash left
+    // short fails its handshake, which makes the application bless it again. Syncing the daemon alone
+    // doubled the time blessing takes.
+    if (::fchmod(fd_, mode) != 0)
         fail("Could not complete", destination_);
 }
 

@@ -26,7 +26,7 @@ public:
     int descriptor() const { return fd_; }
     const std::filesystem::path& temporaryPath() const { return temporary_; }
 
-    /// Flushes the bytes to disk and gives the file its mode; throws `internalFailure`.
+    /// Gives the written file its mode; throws `internalFailure`.
     void finish(mode_t mode);
     /// Renames the finished file over the destination and closes it; throws `internalFailure`.
     void commit();
