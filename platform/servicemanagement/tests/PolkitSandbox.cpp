@@ -149,12 +149,20 @@ PasswordAgent::PasswordAgent(pid_t subject)
 {
 }
 
-bool PasswordAgent::answer(const std::string& password)
+std::optional<std::string> PasswordAgent::answer(const std::string& password)
 {
     if (!process_.readUntil("Password: "))
-        return false;
-    process_.write(password + "\n");
-    return true;
+        return std::nullopt;
+    // pkttyagent turns echo off, discarding what was typed, only after it shows the prompt: a password
+    // typed in between is lost, so it is typed again until the agent reports an end.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        process_.write(password + "\n");
+        if (!process_.readUntil("==== AUTHENTICATION ", std::chrono::seconds(3)))
+            continue;
+        const auto outcome = process_.readUntil(" ====");
+        return outcome ? std::optional(outcome->substr(0, outcome->size() - 5)) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace platform::servicemanagement::testing

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,9 @@ class PasswordAgent {
 public:
     explicit PasswordAgent(pid_t subject);
 
-    /// Waits for the password prompt and types the password; false when no prompt came.
-    bool answer(const std::string& password);
+    /// Waits for the password prompt, types the password and answers how the agent says authentication
+    /// ended ("COMPLETE" or "FAILED"); nothing when no prompt or no end came.
+    std::optional<std::string> answer(const std::string& password);
 
 private:
     TestProcess process_;

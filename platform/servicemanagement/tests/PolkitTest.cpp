@@ -108,7 +108,7 @@ TEST_F(PolkitTest, anAgentAnsweringTheRightPasswordGrantsTheRightWhichIsKept)
         PasswordAgent agent(probe->pid());
         ASSERT_TRUE(sandbox.waitForAgent());
         probe->write("copy 3\n");
-        ASSERT_TRUE(agent.answer(PolkitSandbox::administratorPassword));
+        EXPECT_EQ(agent.answer(PolkitSandbox::administratorPassword), "COMPLETE");
         EXPECT_EQ(probe->readLine(), "status 0");
     }
     // The agent is gone: a right that needed a prompt would now fail for want of one.
@@ -126,7 +126,7 @@ TEST_F(PolkitTest, anAgentAnsweringAWrongPasswordDeniesTheRight)
     PasswordAgent agent(probe->pid());
     ASSERT_TRUE(sandbox.waitForAgent());
     probe->write("copy 3\n");
-    ASSERT_TRUE(agent.answer("not the password"));
+    EXPECT_EQ(agent.answer("not the password"), "FAILED");
     EXPECT_EQ(probe->readLine(), "status -60005");
 }
 
@@ -141,7 +141,7 @@ TEST_F(PolkitTest, blessingThroughPkexecReusesTheRightWithoutASecondPrompt)
         PasswordAgent agent(probe->pid());
         ASSERT_TRUE(sandbox.waitForAgent());
         probe->write("copy 3\n");
-        ASSERT_TRUE(agent.answer(PolkitSandbox::administratorPassword));
+        EXPECT_EQ(agent.answer(PolkitSandbox::administratorPassword), "COMPLETE");
         ASSERT_EQ(probe->readLine(), "status 0");
     }
     EXPECT_EQ(ask(*probe, "bless " + std::string(daemonLabel)), "blessed");
