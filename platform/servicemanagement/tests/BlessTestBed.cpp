@@ -43,7 +43,8 @@ fs::path BlessTestBed::makeBundle(const fs::path& helper, const std::string& pro
     const fs::path bundle = bundles_.path() / ("Installer" + std::to_string(++bundleCount_) + ".app");
     fs::create_directories(bundle / "Contents/MacOS");
     fs::create_directories(bundle / "Contents/Library/LaunchServices");
-    fs::copy_file(buildFolder() / "platform/servicemanagement/tests" / probe, bundle / "Contents/MacOS/QVInstallerApp");
+    const fs::path program = fs::path(probe).is_absolute() ? fs::path(probe) : buildFolder() / "platform/servicemanagement/tests" / probe;
+    fs::copy_file(program, bundle / "Contents/MacOS/QVInstallerApp");
     fs::copy_file(buildFolder() / "app/QVInstallerApp.app/Contents/Info.plist", bundle / "Contents/Info.plist");
     if (!helper.empty())
         fs::copy_file(helper, bundle / "Contents/Library/LaunchServices" / daemonLabel);

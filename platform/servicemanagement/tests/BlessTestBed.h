@@ -29,7 +29,8 @@ public:
     std::filesystem::path blessedHelper() const;
 
     /// An application bundle with the probe as its program (the one signed as the application, or
-    /// `probe` when given), the application's Info.plist and `helper` as the bundled daemon.
+    /// `probe`: a test program's name or any program's path), the application's Info.plist and `helper`
+    /// as the bundled daemon.
     std::filesystem::path makeBundle(const std::filesystem::path& helper, const std::string& probe = "bless_probe");
 
     /// The probe of a bundle, run as root or through `wrap` (another user), with this root.

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace platform::servicemanagement::testing {
@@ -177,6 +179,35 @@ TEST_P(BlessHelperCallTest, theBlessHelperTrustsNothingFromItsCaller)
     TestProcess pkexec(PolkitSandbox::asUser({"/usr/bin/pkexec", "--disable-internal-agent", QV_BLESS_HELPER_PATH, GetParam().label}));
     EXPECT_THAT(pkexec.readLine().value_or("(no answer)"), StartsWith(GetParam().answer));
     EXPECT_EQ(pkexec.finish(), 1);
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
+TEST_F(PolkitTest, theBlessHelperRefusesAnUnsignedCallerInsideABundle)
+{
+    // A shell copied into a bundle runs pkexec itself, past the application's own checks.
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const fs::path bundle = bed.makeBundle(buildFolder() / "daemon/qvinstallerd", "/bin/sh");
+    TestProcess shell(PolkitSandbox::asUser({(bundle / "Contents/MacOS/QVInstallerApp").string(), "-c",
+                                             std::string("/usr/bin/pkexec --disable-internal-agent " QV_BLESS_HELPER_PATH " ") + daemonLabel + "; :"}));
+    EXPECT_THAT(shell.readLine().value_or("(no answer)"),
+                StartsWith("error 3 The calling program is not among the helper's authorized clients"));
+    EXPECT_EQ(shell.finish(), 0);
+    EXPECT_TRUE(fs::is_empty(bed.blessedHelper().parent_path()));
+}
+
+TEST_F(PolkitTest, theBlessHelperRefusesAConfigurationOthersCanChange)
+{
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    ::chmod(QV_BLESS_HELPER_CONFIGURATION, 0666);
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    EXPECT_THAT(ask(*probe, "bless " + std::string(daemonLabel)),
+                StartsWith("error CFErrorDomainLaunchd 2 The configuration " QV_BLESS_HELPER_CONFIGURATION " is not root's alone"));
     EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
 }
 
