@@ -132,6 +132,21 @@ TEST_F(PolkitTest, anAgentAnsweringAWrongPasswordDeniesTheRight)
     EXPECT_EQ(probe->readLine(), "status -60005");
 }
 
+TEST_F(PolkitTest, aDismissedDialogCancelsAndTheNextRequestAsksAgain)
+{
+    PolkitSandbox sandbox({});
+    BlessTestBed bed;
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    TestProcess agent(PolkitSandbox::asUser(
+        {(buildFolder() / "platform/servicemanagement/tests/dismissing_agent").string(), std::to_string(probe->pid())}));
+    ASSERT_EQ(agent.readLine(), "registered");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60006");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60006");
+    EXPECT_EQ(agent.readLine(), "asked");
+    EXPECT_EQ(agent.readLine(), "asked");
+}
+
 TEST_F(PolkitTest, blessingThroughPkexecReusesTheRightWithoutASecondPrompt)
 {
     PolkitSandbox sandbox({});
