@@ -3,12 +3,14 @@
 
 #include "platform/cli/CommandParser.h"
 #include "platform/cli/ExitStatus.h"
+#include "platform/xpc/HardenedRuntime.h"
 
 #include <exception>
 
 int main(int argc, char* argv[])
 {
     try {
+        platform::xpc::enableHardenedRuntime();
         qvdaemon::registerDaemonServices();
         platform::cli::parseAsRoot<qvdaemon::HelperTool>(argc, argv)->run();
         return 0;

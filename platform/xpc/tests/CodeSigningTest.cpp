@@ -97,7 +97,7 @@ TEST_F(CodeSigningTest, AClientThatExecsAnotherImageGetsNoFurtherMessageThrough)
 {
     ChildProcess client({TestRoot::program("xpc_test_peer").string(), "exec-client", serviceName,
                          TestRoot::program("xpc_test_peer_unsigned").string()});
-    EXPECT_EQ(client.readAllLines(), (std::vector<std::string>{"reply before", "refused 4102"}));
+    EXPECT_EQ(client.readAllLines(), (std::vector<std::string>{"welcome", "reply before", "refused 4102"}));
     EXPECT_EQ(client.finish(), 0);
     EXPECT_EQ(delegate->service->received, 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/FrameReader.h"
+#include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Listener.h"
 #include "platform/xpc/UnixSocket.h"
 
@@ -103,26 +104,30 @@ void sendEcho(int socket, const std::string& text)
     writeAll(socket, bytes.data(), bytes.size());
 }
 
+/// The next frame on a raw socket: "welcome", "reply <text>", "refused <code>" or "closed".
 std::string awaitAnswer(int socket)
 {
-    FrameReader reader;
+    static FrameReader reader;
     std::uint8_t buffer[4096];
     for (;;) {
-        const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
-        if (count <= 0)
-            return "closed";
-        reader.append(buffer, static_cast<std::size_t>(count));
         if (auto frame = reader.next()) {
+            if (frame->type == FrameType::welcome)
+                return "welcome";
             if (frame->type == FrameType::refusal)
                 return "refused " + std::to_string(frame->arguments.at(0).error().code());
             return "reply " + frame->arguments.at(0).string();
         }
+        const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            return "closed";
+        reader.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
 int callThenExec(const std::string& name, const std::string& image)
 {
     UniqueFd socket = connectUnixSocket(socketPath(name, ServiceDomain::user).string());
+    say(awaitAnswer(socket.get()));
     sendEcho(socket.get(), "before");
     say(awaitAnswer(socket.get()));
     ::fcntl(socket.get(), F_SETFD, 0);
@@ -143,6 +148,7 @@ int continueAfterExec(int socket)
 
 int main(int argc, char** argv)
 {
+    enableHardenedRuntime();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "service" && argc >= 4)
         return serve(argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
