@@ -201,7 +201,14 @@ void Connection::admit(std::optional<std::string> listenerRequirement, std::weak
     if (listenerRequirement && !verifyPeer(*listenerRequirement))
         return;
     const auto decider = delegate.lock();
-    if (!decider || !decider->shouldAcceptNewConnection(self))
+    bool accepted = false;
+    try {
+        accepted = decider && decider->shouldAcceptNewConnection(self);
+    } catch (const std::exception& error) {
+        invalidate(connectionInvalid(serviceName_, std::string("the listener failed to accept it: ") + error.what()));
+        return;
+    }
+    if (!accepted)
         invalidate(connectionInvalid(serviceName_, "the listener did not accept it"));
 }
 

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "TestClient.h"
 #include "TestRoot.h"
 
@@ -10,7 +10,7 @@
 namespace platform::xpc {
 namespace {
 
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::TestClient;
 using testing::TestRoot;
 

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 
 #include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/xpc/FrameCodec.h"
@@ -74,7 +74,7 @@ std::vector<std::string> independentVerdicts(const std::vector<Bytes>& frames)
         for (const auto& frame : frames)
             out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
     }
-    testing::ChildProcess checker({"/usr/bin/python3", QV_CBOR_CHECKER, file.string()});
+    platform::testing::ChildProcess checker({"/usr/bin/python3", QV_CBOR_CHECKER, file.string()});
     auto verdicts = checker.readAllLines();
     EXPECT_EQ(checker.finish(), 0);
     return verdicts;

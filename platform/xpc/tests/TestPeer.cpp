@@ -3,6 +3,12 @@
 //   client <name> <options> <selector> <text> [requirement]
 //   exec-client <name> <image>                     one call over a raw socket, then exec of <image>
 //   exec-continue <fd>                             one more call on the inherited socket
+//   hand-off <name> <fork|pass|write-first> <image>
+//                                                  connects, lets another process speak on the socket
+//                                                  ("child ..." lines), and execs <image> idle
+//   idle                                           says "ready", then waits for its standard input to close
+//   call-twice <name>                              one call, then another after a line on standard input
+//   load-then-call <library> <name>                loads the library, then makes one call
 #include "TestProtocol.h"
 
 #include "platform/xpc/Connection.h"
@@ -12,12 +18,15 @@
 #include "platform/xpc/Listener.h"
 #include "platform/xpc/UnixSocket.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -144,6 +153,132 @@ int continueAfterExec(int socket)
     return 0;
 }
 
+int idle()
+{
+    say("ready");
+    char ignored;
+    while (::read(STDIN_FILENO, &ignored, 1) > 0) {
+    }
+    return 0;
+}
+
+/// Speaks on a socket that another process connected: waits for the welcome unless it was told to
+/// write at once, sends one call and reports what came back.
+void speakAsChild(int socket, bool awaitWelcome)
+{
+    if (awaitWelcome)
+        say("child " + awaitAnswer(socket));
+    sendEcho(socket, "from another process");
+    say("child " + awaitAnswer(socket));
+}
+
+int receivedFd(int channel)
+{
+    char byte = 0;
+    iovec vector{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (::recvmsg(channel, &message, 0) <= 0 || CMSG_FIRSTHDR(&message) == nullptr)
+        return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof fd);
+    return fd;
+}
+
+void passFd(int channel, int fd)
+{
+    char byte = 0;
+    iovec vector{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    ::sendmsg(channel, &message, 0);
+}
+
+int handOff(const std::string& name, const std::string& how, const std::string& image)
+{
+    // A process that is not the one that connected speaks on the connection: a child that keeps the
+    // socket after fork, a process the socket is passed to, or the connecting process itself before
+    // it execs the signed image.
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+        return 1;
+    std::cout.flush();
+    const pid_t receiver = how == "pass" ? ::fork() : 1;
+    if (receiver == 0) {
+        const int socket = receivedFd(channel[1]);
+        speakAsChild(socket, true);
+        std::cout.flush();
+        ::_exit(0);
+    }
+    UniqueFd socket = connectUnixSocket(socketPath(name, ServiceDomain::user).string());
+    if (how == "pass") {
+        passFd(channel[0], socket.get());
+    } else {
+        if (how == "write-first")
+            sendEcho(socket.get(), "before the exec");
+        if (::fork() == 0) {
+            if (how == "write-first")
+                say("child " + awaitAnswer(socket.get()));
+            else
+                speakAsChild(socket.get(), true);
+            std::cout.flush();
+            ::_exit(0);
+        }
+    }
+    ::execl(image.c_str(), image.c_str(), "idle", static_cast<char*>(nullptr));
+    say("exec failed");
+    return 1;
+}
+
+int callTwice(const std::string& name, const char* library)
+{
+    if (library != nullptr && ::dlopen(library, RTLD_NOW) == nullptr) {
+        say(std::string("load failed ") + ::dlerror());
+        return 1;
+    }
+    auto log = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto lines = std::make_shared<int>(0);
+    auto note = [log, lines](const std::string& line) {
+        say(line);
+        std::lock_guard lock(log->first);
+        ++*lines;
+        log->second.notify_all();
+    };
+    auto connection = std::make_shared<Connection>(name, 0);
+    connection->setRemoteObjectInterface(Interface::withProtocol(testing::testProtocol()));
+    connection->setInvalidationHandler([note] { note("invalidated"); });
+    connection->resume();
+    auto proxy = connection->remoteObjectProxyWithErrorHandler(
+        [note](const platform::Error& error) { note("error " + std::to_string(error.code())); });
+    auto awaitLines = [&](int count) {
+        std::unique_lock lock(log->first);
+        log->second.wait(lock, [&] { return *lines >= count; });
+    };
+    proxy.send("echo:reply:", {Value("first")}, [note](const Arguments& reply) { note("reply " + reply.at(0).string()); });
+    awaitLines(1);
+    if (library != nullptr)
+        ::_exit(0);
+    std::string line;
+    std::getline(std::cin, line);
+    proxy.send("echo:reply:", {Value("second")}, [note](const Arguments& reply) { note("reply " + reply.at(0).string()); });
+    awaitLines(2);
+    std::cout.flush();
+    ::_exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,6 +293,14 @@ int main(int argc, char** argv)
         return callThenExec(argv[2], argv[3]);
     if (mode == "exec-continue" && argc == 3)
         return continueAfterExec(std::stoi(argv[2]));
+    if (mode == "hand-off" && argc == 5)
+        return handOff(argv[2], argv[3], argv[4]);
+    if (mode == "idle")
+        return idle();
+    if (mode == "call-twice" && argc == 3)
+        return callTwice(argv[2], nullptr);
+    if (mode == "load-then-call" && argc == 4)
+        return callTwice(argv[3], argv[2]);
     std::cerr << "usage: see the top of TestPeer.cpp\n";
     return 64;
 }
