@@ -408,21 +408,42 @@ void Connection::keepBuffered()
     budget_->rebuffer(bufferedCharge_, reader_.pendingBytes());
     bufferedCharge_ = reader_.pendingBytes();
     // A service gives each peer a time to finish the frame it began, and a time to say anything at all.
-    const auto& limits = budget_->limits();
+    // The idle deadline is not moved on every message: when it comes, it looks at the last activity.
     const auto now = std::chrono::steady_clock::now();
-    auto self = shared_from_this();
+    lastActivity_ = now;
     if (reader_.holdsPartialFrame()) {
-        if (!partialFrameSince_)
-            partialFrameSince_ = now;
-        queue_->setDeadline(*partialFrameSince_ + limits.partialFrameTimeout, [self] {
-            self->refuse(connectionInvalid(self->serviceName_, "the peer left a frame unfinished for too long"));
-        });
+        if (partialFrameSince_)
+            return;
+        partialFrameSince_ = now;
+        awaitDeadline(now + budget_->limits().partialFrameTimeout);
     } else {
+        const bool wasPartial = partialFrameSince_.has_value();
         partialFrameSince_.reset();
-        queue_->setDeadline(now + limits.idleTimeout, [self] {
-            self->refuse(connectionInvalid(self->serviceName_, "the peer sent nothing for too long"));
-        });
+        if (wasPartial || !awaitingDeadline_)
+            awaitDeadline(now + budget_->limits().idleTimeout);
     }
+}
+
+void Connection::awaitDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    awaitingDeadline_ = true;
+    queue_->setDeadline(deadline, [self = shared_from_this()] { self->deadlinePassed(); });
+}
+
+void Connection::deadlinePassed()
+{
+    awaitingDeadline_ = false;
+    if (!linked_)
+        return;
+    if (partialFrameSince_) {
+        refuse(connectionInvalid(serviceName_, "the peer left a frame unfinished for too long"));
+        return;
+    }
+    const auto idleUntil = lastActivity_ + budget_->limits().idleTimeout;
+    if (std::chrono::steady_clock::now() >= idleUntil)
+        refuse(connectionInvalid(serviceName_, "the peer sent nothing for too long"));
+    else
+        awaitDeadline(idleUntil);
 }
 
 void Connection::handle(Frame frame)
@@ -537,6 +558,7 @@ void Connection::unlink(std::deque<Pending>& failed, std::deque<Outgoing>& unsen
     connecting_ = false;
     reader_ = FrameReader();
     queue_->clearDeadline();
+    awaitingDeadline_ = false;
     if (budget_)
         budget_->rebuffer(std::exchange(bufferedCharge_, 0), 0);
     releasePlace();

@@ -107,7 +107,10 @@ private:
     void readAvailable();
     /// Reads what the socket holds; on a verified accepted connection, only bytes the pinned process sent.
     ssize_t receive(std::uint8_t* buffer, std::size_t size);
+    /// After each read of an accepted connection: charges its buffered bytes and keeps its deadlines.
     void keepBuffered();
+    void awaitDeadline(std::chrono::steady_clock::time_point deadline);
+    void deadlinePassed();
     void handle(Frame frame);
     void welcome();
     bool peerStillTrusted();
@@ -154,6 +157,8 @@ private:
     HardenedRuntimeCheck runtimeCheck_;
     FrameReader reader_;
     std::optional<std::chrono::steady_clock::time_point> partialFrameSince_;
+    std::chrono::steady_clock::time_point lastActivity_;
+    bool awaitingDeadline_ = false;
     std::size_t bufferedCharge_ = 0;
 
     // Of an accepted connection: the listener's budget, released when the connection ends, and its delegate.

@@ -69,12 +69,16 @@ void EventLoop::forget(std::uint64_t registration, int fd)
 std::uint64_t EventLoop::after(Clock::time_point deadline, Notify expired)
 {
     std::uint64_t registration;
+    bool sooner;
     {
         std::lock_guard lock(mutex_);
         registration = next_++;
         deadlines_.emplace(registration, std::make_pair(deadline, std::move(expired)));
+        sooner = deadline < wakeAt_;
     }
-    wake();
+    // The loop only needs waking for a deadline before the one it already waits for.
+    if (sooner)
+        wake();
     return registration;
 }
 
@@ -98,10 +102,13 @@ void EventLoop::run()
         {
             std::lock_guard lock(mutex_);
             const auto now = Clock::now();
-            for (const auto& [registration, entry] : deadlines_) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(entry.first - now).count();
-                const int wait = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
-                timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            wakeAt_ = Clock::time_point::max();
+            for (const auto& [registration, entry] : deadlines_)
+                wakeAt_ = std::min(wakeAt_, entry.first);
+            if (wakeAt_ != Clock::time_point::max()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt_ - now).count();
+                timeout = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
+                wakeAt_ = std::min(wakeAt_, now + std::chrono::milliseconds(timeout));
             }
         }
         const int count = ::epoll_wait(events_.get(), ready.data(), static_cast<int>(ready.size()), timeout);

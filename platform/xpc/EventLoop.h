@@ -43,6 +43,8 @@ private:
     std::uint64_t next_ = 1;
     std::map<std::uint64_t, Notify> watches_;
     std::map<std::uint64_t, std::pair<Clock::time_point, Notify>> deadlines_;
+    /// When the loop wakes next at the latest.
+    Clock::time_point wakeAt_ = Clock::time_point::max();
     std::thread thread_;
 };
 

@@ -48,11 +48,15 @@ void HardenedRuntimeCheck::requireAtVerification(const PinnedProcess& process)
 
 void HardenedRuntimeCheck::requireBeforeMessage(const PinnedProcess& process)
 {
-    requireNotTraced(process);
-    requireTrustedCodeMappings(process);
+    // Reading the whole map is the costly part: the status says whether code was mapped or unmapped.
+    std::string codeSize = requireNotTraced(process);
+    if (codeSize.empty() || codeSize != checkedCodeSize_) {
+        requireTrustedCodeMappings(process);
+        checkedCodeSize_ = std::move(codeSize);
+    }
 }
 
-void HardenedRuntimeCheck::requireNotTraced(const PinnedProcess& process) const
+std::string HardenedRuntimeCheck::requireNotTraced(const PinnedProcess& process) const
 {
     const std::string status = readProcFile(process, "status");
     const auto found = status.find("\nTracerPid:");
@@ -61,6 +65,10 @@ void HardenedRuntimeCheck::requireNotTraced(const PinnedProcess& process) const
     const long tracer = std::strtol(status.c_str() + found + std::strlen("\nTracerPid:"), nullptr, 10);
     if (tracer != 0)
         throw codeSigningRequirementFailure("the peer is traced by process " + std::to_string(tracer));
+    // "VmExe:" and "VmLib:" follow each other and together size every executable mapping.
+    const auto code = status.find("\nVmExe:");
+    const auto end = code == std::string::npos ? code : status.find("\nVmPTE:", code);
+    return end == std::string::npos ? std::string() : status.substr(code, end - code);
 }
 
 void HardenedRuntimeCheck::requireCleanStartEnvironment(const PinnedProcess& process) const

@@ -19,16 +19,20 @@ public:
     /// Every check; run when the peer is verified.
     void requireAtVerification(const PinnedProcess& process);
     /// What can change while the process runs (a tracer, newly mapped code); run before each message.
+    /// The memory map is read again only when the size of the process's executable mappings changed.
     void requireBeforeMessage(const PinnedProcess& process);
 
 private:
-    void requireNotTraced(const PinnedProcess& process) const;
+    /// Throws when traced; answers the status line that sizes the executable mappings.
+    std::string requireNotTraced(const PinnedProcess& process) const;
     void requireCleanStartEnvironment(const PinnedProcess& process) const;
     void requireTrustedCodeMappings(const PinnedProcess& process);
     bool isTrustedCodeFile(const PinnedProcess& process, dev_t device, ino_t inode, const std::string& path) const;
 
     /// Files already found trusted, by device and inode, so that each message costs one read of the maps.
     std::set<std::pair<dev_t, ino_t>> trustedFiles_;
+    /// The executable mappings' sizes when the map was last found trusted.
+    std::string checkedCodeSize_;
 };
 
 } // namespace platform::xpc

@@ -3,11 +3,17 @@
 #include "platform/xpc/EventLoop.h"
 #include "platform/xpc/QueueThreads.h"
 
+#include <poll.h>
+
 namespace platform::xpc {
 
 namespace {
 // Tasks run in one turn before the queue yields its thread to the other queues.
 constexpr int tasksPerTurn = 64;
+// How long a queue that ran out of tasks keeps its thread to wait for its descriptor, where the next
+// message of a conversation usually arrives: it is then read at once rather than through the event
+// loop and a thread of the pool.
+constexpr int lingerMilliseconds = 1;
 } // namespace
 
 std::shared_ptr<SerialQueue> SerialQueue::create()
@@ -39,12 +45,29 @@ void SerialQueue::drain()
         std::function<void()> task;
         {
             std::lock_guard lock(mutex_);
+            if (!tasks_.empty()) {
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+        }
+        if (!task) {
+            if (disarmed_) {
+                pollfd entry{watched_, POLLIN, 0};
+                if (::poll(&entry, 1, lingerMilliseconds) > 0) {
+                    task = [this] { readable(watchRegistration_); };
+                } else {
+                    EventLoop::shared().rearm(watchRegistration_, watched_);
+                    disarmed_ = false;
+                }
+            }
+        }
+        if (!task) {
+            std::lock_guard lock(mutex_);
             if (tasks_.empty()) {
                 scheduled_ = false;
                 return;
             }
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
+            continue;
         }
         try {
             task();
@@ -70,11 +93,11 @@ void SerialQueue::readable(std::uint64_t registration)
 {
     if (registration != watchRegistration_ || !onReadable_)
         return;
-    // Hold the callback while it runs: it may unwatch, which drops the stored one.
+    // Hold the callback while it runs: it may unwatch, which drops the stored one. The descriptor is
+    // watched again once the queue runs out of work (see drain).
     const auto callback = onReadable_;
     callback();
-    if (registration == watchRegistration_)
-        EventLoop::shared().rearm(registration, watched_);
+    disarmed_ = registration == watchRegistration_;
 }
 
 void SerialQueue::unwatch()
@@ -83,6 +106,7 @@ void SerialQueue::unwatch()
         EventLoop::shared().forget(watchRegistration_, watched_);
     watchRegistration_ = 0;
     watched_ = -1;
+    disarmed_ = false;
     onReadable_ = nullptr;
 }
 

@@ -51,6 +51,8 @@ private:
     int watched_ = -1;
     std::uint64_t watchRegistration_ = 0;
     std::function<void()> onReadable_;
+    /// The event loop no longer watches the descriptor since it last reported it.
+    bool disarmed_ = false;
     std::uint64_t deadlineRegistration_ = 0;
     std::function<void()> onExpired_;
 };
