@@ -21,21 +21,31 @@ namespace {
 // The variables that make the dynamic loader load code the program did not name.
 constexpr std::array<std::string_view, 3> injectionVariables{"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="};
 
-std::string readProcFile(const PinnedProcess& process, const char* name)
+UniqueFd openProcFile(const PinnedProcess& process, const char* name)
 {
-    const int fd = ::openat(process.procFolder(), name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::openat(process.procFolder(), name, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         throw codeSigningRequirementFailure(std::string("the peer's ") + name + " cannot be read: " + std::strerror(errno));
+    return fd;
+}
+
+/// The whole file, read from its start: /proc files are made afresh for each read from offset 0.
+std::string readWhole(int fd, const char* name)
+{
     std::string text;
     char chunk[16 * 1024];
     ssize_t count;
-    while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
+    while ((count = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0)
         text.append(chunk, static_cast<std::size_t>(count));
-    const int error = errno;
-    ::close(fd);
     if (count < 0)
-        throw codeSigningRequirementFailure(std::string("the peer's ") + name + " cannot be read: " + std::strerror(error));
+        throw codeSigningRequirementFailure(std::string("the peer's ") + name + " cannot be read: " + std::strerror(errno));
     return text;
+}
+
+std::string readProcFile(const PinnedProcess& process, const char* name)
+{
+    const UniqueFd fd = openProcFile(process, name);
+    return readWhole(fd.get(), name);
 }
 
 } // namespace
@@ -56,9 +66,12 @@ void HardenedRuntimeCheck::requireBeforeMessage(const PinnedProcess& process)
     }
 }
 
-std::string HardenedRuntimeCheck::requireNotTraced(const PinnedProcess& process) const
+std::string HardenedRuntimeCheck::requireNotTraced(const PinnedProcess& process)
 {
-    const std::string status = readProcFile(process, "status");
+    // Kept open: the status is read before every message.
+    if (!status_.valid())
+        status_ = openProcFile(process, "status");
+    const std::string status = readWhole(status_.get(), "status");
     const auto found = status.find("\nTracerPid:");
     if (found == std::string::npos)
         throw codeSigningRequirementFailure("the peer's tracer cannot be told");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/xpc/PinnedProcess.h"
+#include "platform/xpc/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -24,7 +25,7 @@ public:
 
 private:
     /// Throws when traced; answers the status line that sizes the executable mappings.
-    std::string requireNotTraced(const PinnedProcess& process) const;
+    std::string requireNotTraced(const PinnedProcess& process);
     void requireCleanStartEnvironment(const PinnedProcess& process) const;
     void requireTrustedCodeMappings(const PinnedProcess& process);
     bool isTrustedCodeFile(const PinnedProcess& process, dev_t device, ino_t inode, const std::string& path) const;
@@ -33,6 +34,7 @@ private:
     std::set<std::pair<dev_t, ino_t>> trustedFiles_;
     /// The executable mappings' sizes when the map was last found trusted.
     std::string checkedCodeSize_;
+    UniqueFd status_;
 };
 
 } // namespace platform::xpc
