@@ -183,16 +183,54 @@ void Connection::sendReply(std::uint64_t callId, Arguments arguments)
 
 bool Connection::write(const std::vector<std::uint8_t>& bytes)
 {
-    // The caller holds the write lock. A service never waits long for a peer that does not read:
-    // that peer's connection ends instead.
-    if (accepted_) {
-        const auto timeout = budget_ ? budget_->limits().sendTimeout : ConnectionLimits{}.sendTimeout;
-        if (writeAll(socket_.get(), bytes.data(), bytes.size(), timeout))
-            return true;
+    // The caller holds the write lock. A service never waits for a peer that does not read: what the
+    // socket does not take waits in a bounded buffer, sent as the socket drains.
+    if (!accepted_)
+        return writeAll(socket_.get(), bytes.data(), bytes.size());
+    const bool wasEmpty = unsent_.empty();
+    const std::size_t limit = budget_ ? budget_->limits().unsentBytesPerConnection : ConnectionLimits{}.unsentBytesPerConnection;
+    if (unsent_.size() + bytes.size() > limit) {
         ::shutdown(socket_.get(), SHUT_RDWR);
         return false;
     }
-    return writeAll(socket_.get(), bytes.data(), bytes.size());
+    unsent_.insert(unsent_.end(), bytes.begin(), bytes.end());
+    if (!wasEmpty)
+        return true;
+    if (!sendUnsent())
+        return false;
+    if (!unsent_.empty())
+        queue_->post([self = shared_from_this()] { self->queue_->setWritableWanted(true); });
+    return true;
+}
+
+bool Connection::sendUnsent()
+{
+    std::size_t sent = 0;
+    while (sent < unsent_.size()) {
+        const ssize_t count = ::send(socket_.get(), unsent_.data() + sent, unsent_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                break;
+            unsent_.clear();
+            ::shutdown(socket_.get(), SHUT_RDWR);
+            return false;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+    unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(sent));
+    return true;
+}
+
+void Connection::flushUnsent()
+{
+    std::lock_guard writeLock(writeMutex_);
+    if (unsent_.empty() || !socket_.valid())
+        return;
+    sendUnsent();
+    if (unsent_.empty())
+        queue_->setWritableWanted(false);
 }
 
 void Connection::admit(std::optional<std::string> listenerRequirement, std::weak_ptr<ListenerDelegate> delegate)
@@ -237,7 +275,8 @@ void Connection::refuse(const platform::Error& error)
     {
         // The refusal is a courtesy: a peer that does not read its socket must not hold this queue.
         std::lock_guard writeLock(writeMutex_);
-        if (socket_.valid())
+        // Behind answers still unsent it would land inside a frame: it is left out then.
+        if (socket_.valid() && unsent_.empty())
             [[maybe_unused]] const auto sent = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     invalidate(error);
@@ -366,6 +405,8 @@ ssize_t Connection::receive(std::uint8_t* buffer, std::size_t size)
 void Connection::readAvailable()
 {
     auto self = shared_from_this();
+    if (accepted_)
+        flushUnsent();
     std::uint8_t buffer[64 * 1024];
     const ssize_t count = receive(buffer, sizeof buffer);
     if (count < 0 && errno == EPERM)
@@ -553,6 +594,7 @@ void Connection::unlink(std::deque<Pending>& failed, std::deque<Outgoing>& unsen
     std::lock_guard writeLock(writeMutex_);
     std::lock_guard lock(mutex_);
     socket_.reset();
+    unsent_.clear();
     linked_ = false;
     welcomed_ = false;
     connecting_ = false;

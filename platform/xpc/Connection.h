@@ -120,6 +120,10 @@ private:
     /// Tells the peer why it is refused, reports it to the listener's delegate and ends the connection.
     void refuse(const platform::Error& error);
     bool write(const std::vector<std::uint8_t>& bytes);
+    /// With the write lock: sends what the socket takes of the unsent bytes; false when it failed.
+    bool sendUnsent();
+    /// On the queue: sends what it can once the socket drains.
+    void flushUnsent();
     /// Gives the connection's place in the listener's budget back, once.
     void releasePlace();
     void interrupt();
@@ -149,6 +153,8 @@ private:
     bool connecting_ = false;
     std::uint64_t nextCallId_ = 1;
     std::map<std::uint64_t, Pending> pending_;
+    /// Of an accepted connection, under the write lock: answered bytes the socket has not taken yet.
+    std::vector<std::uint8_t> unsent_;
     std::deque<Outgoing> outbox_;
 
     // Touched on the queue only.

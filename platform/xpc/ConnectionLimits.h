@@ -14,8 +14,8 @@ struct ConnectionLimits {
     std::chrono::milliseconds idleTimeout = std::chrono::minutes(5);
     /// A frame must arrive whole within this time of its first byte.
     std::chrono::milliseconds partialFrameTimeout = std::chrono::seconds(10);
-    /// A peer that takes no bytes of an answer for this long is ended.
-    std::chrono::milliseconds sendTimeout = std::chrono::seconds(5);
+    /// Bytes of answers a peer has not taken yet; a connection that would hold more is ended.
+    std::size_t unsentBytesPerConnection = 2 * 1024 * 1024;
     /// Bytes of unfinished frames each connection may hold on its own...
     std::size_t bufferedBytesPerConnection = 64 * 1024;
     /// ...and beyond that, all connections together.

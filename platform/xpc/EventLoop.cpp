@@ -48,13 +48,13 @@ std::uint64_t EventLoop::watch(int fd, Notify readable)
     return registration;
 }
 
-void EventLoop::rearm(std::uint64_t registration, int fd)
+void EventLoop::rearm(std::uint64_t registration, int fd, bool writable)
 {
     std::lock_guard lock(mutex_);
     if (!watches_.contains(registration))
         return;
     epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT | (writable ? EPOLLOUT : 0u);
     event.data.u64 = registration;
     ::epoll_ctl(events_.get(), EPOLL_CTL_MOD, fd, &event);
 }

@@ -22,9 +22,10 @@ public:
 
     static EventLoop& shared();
 
-    /// Calls `readable` once `fd` is readable or hung up, then not again until `rearm`. Returns the registration; throws platform::Error.
+    /// Calls `readable` once `fd` is readable or hung up, then not again until `rearm`; `rearm` may
+    /// also ask for the moment it becomes writable. Returns the registration; throws platform::Error.
     std::uint64_t watch(int fd, Notify readable);
-    void rearm(std::uint64_t registration, int fd);
+    void rearm(std::uint64_t registration, int fd, bool writable);
     /// Ends a registration; a callback already under way may still run once.
     void forget(std::uint64_t registration, int fd);
 

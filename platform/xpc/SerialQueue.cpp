@@ -52,11 +52,11 @@ void SerialQueue::drain()
         }
         if (!task) {
             if (disarmed_) {
-                pollfd entry{watched_, POLLIN, 0};
+                pollfd entry{watched_, static_cast<short>(POLLIN | (writableWanted_ ? POLLOUT : 0)), 0};
                 if (::poll(&entry, 1, lingerMilliseconds) > 0) {
                     task = [this] { readable(watchRegistration_); };
                 } else {
-                    EventLoop::shared().rearm(watchRegistration_, watched_);
+                    EventLoop::shared().rearm(watchRegistration_, watched_, writableWanted_);
                     disarmed_ = false;
                 }
             }
@@ -93,11 +93,21 @@ void SerialQueue::readable(std::uint64_t registration)
 {
     if (registration != watchRegistration_ || !onReadable_)
         return;
-    // Hold the callback while it runs: it may unwatch, which drops the stored one. The descriptor is
-    // watched again once the queue runs out of work (see drain).
+    // Reported once, the descriptor is not watched again until the queue runs out of work (see drain).
+    disarmed_ = true;
+    // Hold the callback while it runs: it may unwatch, which drops the stored one.
     const auto callback = onReadable_;
     callback();
-    disarmed_ = registration == watchRegistration_;
+}
+
+void SerialQueue::setWritableWanted(bool wanted)
+{
+    if (wanted == writableWanted_ || watchRegistration_ == 0)
+        return;
+    writableWanted_ = wanted;
+    // While the loop watches, tell it now; otherwise the rearm after this turn does.
+    if (!disarmed_)
+        EventLoop::shared().rearm(watchRegistration_, watched_, wanted);
 }
 
 void SerialQueue::unwatch()
@@ -107,6 +117,7 @@ void SerialQueue::unwatch()
     watchRegistration_ = 0;
     watched_ = -1;
     disarmed_ = false;
+    writableWanted_ = false;
     onReadable_ = nullptr;
 }
 

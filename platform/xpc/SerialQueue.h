@@ -26,9 +26,11 @@ public:
     /// the queue goes on.
     void post(std::function<void()> task);
 
-    /// From a task only: run `onReadable` on the queue whenever `fd` is readable or hung up.
-    /// Throws platform::Error when the descriptor cannot be watched.
+    /// From a task only: run `onReadable` on the queue whenever `fd` is readable or hung up, and also
+    /// when it is writable while that is wanted. Throws platform::Error when it cannot be watched.
     void watch(int fd, std::function<void()> onReadable);
+    /// From a task only: whether `onReadable` should also run once the descriptor is writable.
+    void setWritableWanted(bool wanted);
     /// From a task only: stop watching.
     void unwatch();
 
@@ -53,6 +55,7 @@ private:
     std::function<void()> onReadable_;
     /// The event loop no longer watches the descriptor since it last reported it.
     bool disarmed_ = false;
+    bool writableWanted_ = false;
     std::uint64_t deadlineRegistration_ = 0;
     std::function<void()> onExpired_;
 };

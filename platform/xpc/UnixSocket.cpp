@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Error.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -77,34 +76,6 @@ bool writeAll(int socket, const std::uint8_t* bytes, std::size_t count)
             if (errno == EINTR)
                 continue;
             return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-} // namespace platform::xpc
-
-namespace platform::xpc {
-
-bool writeAll(int socket, const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout)
-{
-    while (count > 0) {
-        const ssize_t written = ::send(socket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN)
-                return false;
-            pollfd entry{socket, POLLOUT, 0};
-            int ready;
-            do {
-                ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
-            } while (ready < 0 && errno == EINTR);
-            if (ready <= 0)
-                return false;
-            continue;
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);

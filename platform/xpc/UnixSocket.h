@@ -2,7 +2,6 @@
 
 #include "platform/xpc/UniqueFd.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +17,5 @@ UniqueFd listenOnUnixSocket(const std::string& path);
 
 /// Writes every byte, retrying short writes; false when the peer is gone or the write failed.
 bool writeAll(int socket, const std::uint8_t* bytes, std::size_t count);
-/// The same, but also false when the peer takes no bytes for `timeout`.
-bool writeAll(int socket, const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout);
 
 } // namespace platform::xpc

@@ -172,6 +172,35 @@ TEST_F(ConnectionLimitsTest, UnfinishedFramesAreBoundedInAllWhileOthersAreServed
     EXPECT_TRUE(client.log->waitFor("echo small frames pass"));
 }
 
+TEST_F(ConnectionLimitsTest, APeerThatTakesNoAnswersIsEndedWithoutHoldingTheService)
+{
+    ConnectionLimits limits;
+    limits.unsentBytesPerConnection = 64 * 1024;
+    start(limits);
+
+    RawPeer deaf(listener.socketPath());
+    ASSERT_EQ(deaf.nextFrame(), FrameType::welcome);
+    const auto call = encodeFrame(Frame{FrameType::call, "echo:reply:", 1, {Value(std::string(8 * 1024, 'x'))}});
+    constexpr int calls = 200;
+    int written = 0;
+    while (written < calls && writeAll(deaf.socket.get(), call.data(), call.size()))
+        ++written;
+
+    // Meanwhile others are served: the service waits for no one.
+    TestClient client(serviceName);
+    client.connection->resume();
+    client.call("echo:reply:", {Value("served")}, "echo");
+    EXPECT_TRUE(client.log->waitFor("echo served"));
+
+    // The deaf peer gets what its socket held, then the end: far from every answer.
+    int answers = 0;
+    while (auto type = deaf.nextFrame()) {
+        if (*type == FrameType::reply)
+            ++answers;
+    }
+    EXPECT_LT(answers, calls);
+}
+
 /// A delegate that fails on its first connection.
 class ThrowingOnce : public testing::RecordingDelegate {
 public:

@@ -261,8 +261,9 @@ int callTwice(const std::string& name, const char* library)
     connection->setRemoteObjectInterface(Interface::withProtocol(testing::testProtocol()));
     connection->setInvalidationHandler([note] { note("invalidated"); });
     connection->resume();
+    // A call ends with its reply, or with the invalidation that follows its error.
     auto proxy = connection->remoteObjectProxyWithErrorHandler(
-        [note](const platform::Error& error) { note("error " + std::to_string(error.code())); });
+        [](const platform::Error& error) { say("error " + std::to_string(error.code())); });
     auto awaitLines = [&](int count) {
         std::unique_lock lock(log->first);
         log->second.wait(lock, [&] { return *lines >= count; });
