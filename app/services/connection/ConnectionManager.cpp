@@ -40,7 +40,6 @@ ConnectionManager::~ConnectionManager()
     // Nothing else refers to the manager any more, so its state may be touched here.
     if (connection_)
         connection_->invalidate();
-    queue_->close();
 }
 
 void ConnectionManager::enter(const std::weak_ptr<ConnectionManager>& manager, std::function<void(ConnectionManager&)> job)

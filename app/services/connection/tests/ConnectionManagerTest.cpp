@@ -57,7 +57,7 @@ public:
     {
         daemon_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{(qvdaemon::testing::buildFolder() / "app/services/connection/tests" / program).string(), mode},
-            folder_ / "daemon.log");
+            ChildProcess::Options{.errorFile = folder_ / "daemon.log"});
         for (int waited = 0; !fs::exists(socket()) && waited < 1000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -5,7 +5,9 @@
 #include "app/services/models/tests/VirtualClock.h"
 #include "app/services/tests/TestApplication.h"
 
+#include "BlessTestBed.h"
 #include "DaemonTestRoot.h"
+#include "TestPaths.h"
 
 #include "core/FileSystemDomain.h"
 #include "core/QVBrowserExtensionInstallationProtocol.h"
@@ -145,6 +147,28 @@ TEST_F(InstallationFlowTest, ARefusedAuthorizationEndsOnItsPageAndTheRetryForThe
     ASSERT_TRUE(reaches(InstallationState::allSet));
     EXPECT_EQ(window->environment().installationDomain, JobDomain::userDomain);
     EXPECT_TRUE(descriptorIn(QVBrowser::chrome(), core::userDomain));
+}
+
+} // namespace
+} // namespace app
+
+namespace app {
+namespace {
+
+TEST(InstallationFlowBlessingTest, ForAllUsersWithoutDaemonTheRunBlessesItAndItWritesTheDescriptors)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "blessing for real runs as root: run as root";
+    platform::servicemanagement::testing::BlessTestBed bed;
+    const auto bundle = bed.makeBundle(qvdaemon::testing::daemonExecutable(),
+                                       (qvdaemon::testing::buildFolder() / "app/services/connection/tests/qvapp_flow_probe").string());
+    const auto probe = bed.probe(bundle);
+    EXPECT_EQ(probe->readLine(), "allSet succeeded");
+    EXPECT_EQ(probe->finish(), 0);
+    const auto files = bed.files();
+    EXPECT_TRUE(files.contains("Library/PrivilegedHelperTools/com.quorvel.QVInstallerApp.qvinstallerd"));
+    EXPECT_TRUE(files.contains("Library/Application Support/Google/Chrome/External Extensions/kcpmhbfjegolnadikhbpcfmgajoeldnf.json"));
+    EXPECT_TRUE(files.contains("Library/Application Support/Microsoft/Edge/External Extensions/fgloabmhkedpicjnmaholbfkdepjgcin.json"));
 }
 
 } // namespace
