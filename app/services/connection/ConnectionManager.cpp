@@ -37,9 +37,13 @@ ConnectionManager::ConnectionManager()
 
 ConnectionManager::~ConnectionManager()
 {
-    // Nothing else refers to the manager any more, so its state may be touched here.
-    if (connection_)
+    // Nothing else refers to the manager any more, so its state may be touched here. Its handlers
+    // have nothing left to clear, and must not run on after the manager (or the process) is gone.
+    if (connection_) {
+        connection_->setInterruptionHandler({});
+        connection_->setInvalidationHandler({});
         connection_->invalidate();
+    }
 }
 
 void ConnectionManager::enter(const std::weak_ptr<ConnectionManager>& manager, std::function<void(ConnectionManager&)> job)
