@@ -1,6 +1,7 @@
 #include "core/TrustedFolderTree.h"
 
 #include "core/QVBrowserExtensionManager.h"
+#include "core/VerifiedFolderCache.h"
 
 #include "platform/foundation/Error.h"
 
@@ -39,7 +40,7 @@ private:
 };
 
 struct TrustedFolderTree::Location {
-    Descriptor folder;
+    std::shared_ptr<const VerifiedFolderCache::Folder> folder;
     std::string name;
 };
 
@@ -83,16 +84,36 @@ void loggingRefusals(Operation operation)
     }
 }
 
+bool belongsToAnotherUser(const struct stat& info)
+{
+    return info.st_uid != 0 && info.st_uid != ::geteuid();
+}
+
+bool othersCanWrite(const struct stat& info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 /// Root may pass only through folders that no one but root (or the user running it) can change.
-void checkTrusted(int fd, const fs::path& folder)
+struct stat checkTrusted(int fd, const fs::path& folder)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         throw platform::Error::posix(errno);
-    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+    if (belongsToAnotherUser(info))
         refuse(folder, "it belongs to another user", EPERM);
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (othersCanWrite(info))
         refuse(folder, "others can write to it", EPERM);
+    return info;
+}
+
+/// Whether the folder kept open from an earlier walk is still the one the same walk would open now,
+/// and still trusted. `info` is what the path names at this moment, without following a link: the
+/// same device and inode mean the same folder (held open, its inode cannot be reused), so its owner
+/// and mode are the folder's own, just as `fstat` on a newly opened handle would show them.
+bool stillVerified(const std::shared_ptr<const VerifiedFolderCache::Folder>& kept, const struct stat& info)
+{
+    return kept && kept->is(info) && !belongsToAnotherUser(info) && !othersCanWrite(info);
 }
 
 /// The path's components below the base; a path outside it, or climbing out of it, is refused.
@@ -177,46 +198,74 @@ bool TrustedFolderTree::isWithin(const fs::path& path, const fs::path& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-TrustedFolderTree::Descriptor TrustedFolderTree::openBase() const
+std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase() const
 {
     // The base is configuration, so a link to it is followed; below it nothing is.
+    const std::string key = base_.string();
+    const auto kept = VerifiedFolderCache::shared().find(key);
+    struct stat now {};
+    if (kept && ::stat(base_.c_str(), &now) == 0 && stillVerified(kept, now))
+        return kept;
     Descriptor base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         throw platform::Error::posix(errno);
-    checkTrusted(base.get(), base_);
-    return base;
+    const struct stat info = checkTrusted(base.get(), base_);
+    auto verified = std::make_shared<const VerifiedFolderCache::Folder>(base.release(), info);
+    VerifiedFolderCache::shared().store(key, verified);
+    return verified;
 }
 
+// A walk keeps the folders it verified open and proves them again on the next walk with one
+// `fstatat(parent, name, AT_SYMLINK_NOFOLLOW)` each, instead of opening them afresh. That proof is the
+// fresh walk's own: at this moment, each name in its verified parent is that very folder (not a link,
+// not a folder put in its place) and the folder is root's (or ours) and closed to others. Anything
+// else (a planted link, a replaced or removed folder, a changed owner or mode) fails the proof, and
+// that step is walked afresh, which refuses what must be refused. Between the proof and its use the
+// folders can change only as much as after a fresh walk's `fstat`.
 TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std::optional<mode_t> createMissing) const
 {
     const std::vector<std::string> components = componentsBelow(path, base_);
-    Descriptor folder = openBase();
-    fs::path reached = base_;
     if (components.empty())
         refuse(path, "it is the base of the machine's folders", EPERM);
+    auto folder = openBase();
+    std::string key = base_.string();
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         const std::string& name = components[i];
-        reached /= name;
+        key += '/';
+        key += name;
+        const auto kept = VerifiedFolderCache::shared().find(key);
+        struct stat now {};
+        if (kept && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && stillVerified(kept, now)) {
+            folder = kept;
+            continue;
+        }
+        const auto reached = [&] {
+            fs::path reachedPath = base_;
+            for (std::size_t j = 0; j <= i; ++j)
+                reachedPath /= components[j];
+            return reachedPath;
+        };
         bool created = false;
         if (createMissing) {
             // Made closed at first and opened to its mode once it is known to be the one made here.
-            created = ::mkdirat(folder.get(), name.c_str(), 0700) == 0;
+            created = ::mkdirat(folder->fd(), name.c_str(), 0700) == 0;
             if (!created && errno != EEXIST)
                 throw platform::Error::posix(errno);
         }
-        Descriptor next(::openat(folder.get(), name.c_str(), folderFlags));
+        Descriptor next(::openat(folder->fd(), name.c_str(), folderFlags));
         if (next.get() < 0) {
             const int error = errno;
             struct stat info {};
-            if (error == ENOTDIR && ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            if (error == ENOTDIR && ::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISLNK(info.st_mode))
-                refuse(reached, "it is a symbolic link", ELOOP);
+                refuse(reached(), "it is a symbolic link", ELOOP);
             throw platform::Error::posix(error);
         }
-        checkTrusted(next.get(), reached);
+        const struct stat info = checkTrusted(next.get(), reached());
         if (created && ::fchmod(next.get(), *createMissing) != 0)
             throw platform::Error::posix(errno);
-        folder = std::move(next);
+        folder = std::make_shared<const VerifiedFolderCache::Folder>(next.release(), info);
+        VerifiedFolderCache::shared().store(key, folder);
     }
     return Location{std::move(folder), components.back()};
 }
@@ -226,7 +275,7 @@ bool TrustedFolderTree::fileExists(const fs::path& path) const
     try {
         const Location location = locate(path, std::nullopt);
         struct stat info {};
-        return ::fstatat(location.folder.get(), location.name.c_str(), &info, 0) == 0;
+        return ::fstatat(location.folder->fd(), location.name.c_str(), &info, 0) == 0;
     } catch (const platform::Error&) {
         return false;
     }
@@ -241,10 +290,10 @@ void TrustedFolderTree::createDirectoryOrRefuse(const fs::path& path, bool withI
 {
     const Location location = locate(path, withIntermediateDirectories ? std::optional<mode_t>(mode) : std::nullopt);
     const char* name = location.name.c_str();
-    const bool created = ::mkdirat(location.folder.get(), name, 0700) == 0;
+    const bool created = ::mkdirat(location.folder->fd(), name, 0700) == 0;
     if (!created && !(errno == EEXIST && withIntermediateDirectories))
         throw platform::Error::posix(errno);
-    Descriptor folder(::openat(location.folder.get(), name, folderFlags));
+    Descriptor folder(::openat(location.folder->fd(), name, folderFlags));
     if (folder.get() < 0)
         throw platform::Error::posix(errno);
     checkTrusted(folder.get(), path);
@@ -256,7 +305,7 @@ void TrustedFolderTree::removeItem(const fs::path& path) const
 {
     loggingRefusals([&] {
         const Location location = locate(path, std::nullopt);
-        removeEntry(location.folder.get(), location.name);
+        removeEntry(location.folder->fd(), location.name);
     });
 }
 
@@ -264,7 +313,7 @@ bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::
 {
     try {
         const Location location = locate(path, std::nullopt);
-        const int folder = location.folder.get();
+        const int folder = location.folder->fd();
         const std::string temporary = temporaryName(location.name);
         Descriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0)
