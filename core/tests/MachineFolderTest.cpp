@@ -60,6 +60,18 @@ protected:
         ::unsetenv("QV_PLATFORM_ROOT");
     }
 
+    /// An installation and a removal that must both fail, the installation with `error`.
+    void expectRefused(int error)
+    {
+        try {
+            manager.install(chrome, localDomain);
+            ADD_FAILURE() << "installed where it must not";
+        } catch (const platform::Error& failure) {
+            EXPECT_EQ(failure.code(), error) << failure.description();
+        }
+        EXPECT_THROW(manager.remove(chrome, localDomain), platform::Error);
+    }
+
     platform::testing::TemporaryFolder folder;
     fs::path root = folder / "root";
     fs::path attacker = folder / "attacker";
@@ -179,13 +191,7 @@ TEST_F(MachineFolderTest, AKeptFolderMovedAwayAndReplacedByALinkIsNotWrittenThro
     const fs::path movedDescriptor = attacker / "moved" / fs::path(chromeFile).lexically_relative("Library/Application Support");
     ASSERT_TRUE(fs::exists(movedDescriptor));
 
-    try {
-        manager.install(chrome, localDomain);
-        FAIL() << "installed through a link";
-    } catch (const platform::Error& error) {
-        EXPECT_EQ(error.code(), ELOOP) << error.description();
-    }
-    EXPECT_THROW(manager.remove(chrome, localDomain), platform::Error);
+    expectRefused(ELOOP);
     EXPECT_TRUE(fs::exists(movedDescriptor));
 }
 
@@ -193,13 +199,7 @@ TEST_F(MachineFolderTest, AKeptFolderOpenedToOthersIsRefused)
 {
     manager.install(chrome, localDomain);
     ::chmod((root / "Library/Application Support/Google").c_str(), 0777);
-    try {
-        manager.install(chrome, localDomain);
-        FAIL() << "installed through a folder others can write";
-    } catch (const platform::Error& error) {
-        EXPECT_EQ(error.code(), EPERM) << error.description();
-    }
-    EXPECT_THROW(manager.remove(chrome, localDomain), platform::Error);
+    expectRefused(EPERM);
     EXPECT_TRUE(fs::exists(root / chromeFile));
 }
 
