@@ -198,45 +198,60 @@ bool TrustedFolderTree::isWithin(const fs::path& path, const fs::path& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase() const
+std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(std::uint64_t generation) const
 {
-    // The base is configuration, so a link to it is followed; below it nothing is.
+    // The base is configuration, so a link to it is followed; below it nothing is. What its path
+    // leads to is not watched, so the base is proved on every walk.
+    VerifiedFolderCache& cache = VerifiedFolderCache::shared();
     const std::string key = base_.string();
-    const auto kept = VerifiedFolderCache::shared().find(key);
+    const auto kept = cache.find(key).folder;
     struct stat now {};
     if (kept && ::stat(base_.c_str(), &now) == 0 && stillVerified(kept, now))
         return kept;
     Descriptor base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         throw platform::Error::posix(errno);
+    const bool watched = cache.watch(base.get());
     const struct stat info = checkTrusted(base.get(), base_);
     auto verified = std::make_shared<const VerifiedFolderCache::Folder>(base.release(), info);
-    VerifiedFolderCache::shared().store(key, verified);
+    cache.store(key, verified, watched, generation);
     return verified;
 }
 
-// A walk keeps the folders it verified open and proves them again on the next walk with one
-// `fstatat(parent, name, AT_SYMLINK_NOFOLLOW)` each, instead of opening them afresh. That proof is the
-// fresh walk's own: at this moment, each name in its verified parent is that very folder (not a link,
-// not a folder put in its place) and the folder is root's (or ours) and closed to others. Anything
-// else (a planted link, a replaced or removed folder, a changed owner or mode) fails the proof, and
-// that step is walked afresh, which refuses what must be refused. Between the proof and its use the
-// folders can change only as much as after a fresh walk's `fstat`.
+// A walk keeps the folders it verified open, watched for changes (`VerifiedFolderCache`). While no
+// change that could alter a walk was noticed since a folder was proved, the walk passes through it
+// without a system call: the folders are root's (or ours) and closed to others, so only their owner
+// can change them, and every change of their owner, mode or place, and every entry named like a kept
+// folder that appears, goes or is moved, is noticed. Otherwise the walk proves each kept folder with
+// one `fstatat(parent, name, AT_SYMLINK_NOFOLLOW)`, which is the fresh walk's own proof: at this moment
+// that name in its verified parent is that very folder (not a link, not a folder put in its place),
+// and it is root's (or ours) and closed to others. Anything else (a planted link, a replaced or
+// removed folder, a changed owner or mode) fails the proof, and that step is walked afresh, which
+// refuses what must be refused. A folder opened afresh is watched before it is checked, so no change
+// after the check goes unnoticed.
 TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std::optional<mode_t> createMissing) const
 {
     const std::vector<std::string> components = componentsBelow(path, base_);
     if (components.empty())
         refuse(path, "it is the base of the machine's folders", EPERM);
-    auto folder = openBase();
+    VerifiedFolderCache& cache = VerifiedFolderCache::shared();
+    const std::uint64_t generation = cache.noticeChanges();
+    auto folder = openBase(generation);
     std::string key = base_.string();
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         const std::string& name = components[i];
         key += '/';
         key += name;
-        const auto kept = VerifiedFolderCache::shared().find(key);
+        const auto kept = cache.find(key);
+        if (kept.proven) {
+            folder = kept.folder;
+            continue;
+        }
         struct stat now {};
-        if (kept && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && stillVerified(kept, now)) {
-            folder = kept;
+        if (kept.folder && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && stillVerified(kept.folder, now)) {
+            cache.markProven(key, generation);
+            folder = kept.folder;
             continue;
         }
         const auto reached = [&] {
@@ -261,11 +276,12 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
                 refuse(reached(), "it is a symbolic link", ELOOP);
             throw platform::Error::posix(error);
         }
+        const bool watched = cache.watch(next.get());
         const struct stat info = checkTrusted(next.get(), reached());
         if (created && ::fchmod(next.get(), *createMissing) != 0)
             throw platform::Error::posix(errno);
         folder = std::make_shared<const VerifiedFolderCache::Folder>(next.release(), info);
-        VerifiedFolderCache::shared().store(key, folder);
+        cache.store(key, folder, watched, generation);
     }
     return Location{std::move(folder), components.back()};
 }
