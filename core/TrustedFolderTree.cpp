@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace core {
@@ -116,21 +118,45 @@ bool stillVerified(const std::shared_ptr<const VerifiedFolderCache::Folder>& kep
     return kept && kept->is(info) && !belongsToAnotherUser(info) && !othersCanWrite(info);
 }
 
+/// A path's components once "." and empty ones are dropped and each ".." takes away the one before it
+/// (at the root, it takes away nothing), as `lexically_normal` would make them; `..` that climb above
+/// the start of a relative path are kept. Plain string work: paths are compared on every file call.
+struct LexicalPath {
+    bool absolute = false;
+    std::vector<std::string_view> components;
+
+    explicit LexicalPath(std::string_view path) : absolute(path.starts_with('/'))
+    {
+        while (!path.empty()) {
+            const std::size_t end = std::min(path.find('/'), path.size());
+            const std::string_view name = path.substr(0, end);
+            path.remove_prefix(std::min(path.size(), end + 1));
+            if (name.empty() || name == ".")
+                continue;
+            if (name == ".." && !components.empty() && components.back() != "..")
+                components.pop_back();
+            else if (name != ".." || !absolute)
+                components.push_back(name);
+        }
+    }
+
+    /// Whether `folder`'s components begin this path's (both absolute or both relative).
+    bool startsWith(const LexicalPath& folder) const
+    {
+        return absolute == folder.absolute && folder.components.size() <= components.size()
+               && std::equal(folder.components.begin(), folder.components.end(), components.begin());
+    }
+};
+
 /// The path's components below the base; a path outside it, or climbing out of it, is refused.
 std::vector<std::string> componentsBelow(const fs::path& path, const fs::path& base)
 {
-    const fs::path relative = path.lexically_normal().lexically_relative(base.lexically_normal());
-    std::vector<std::string> components;
-    for (const auto& component : relative) {
-        const std::string name = component.string();
-        if (name == "..")
-            refuse(path, "it lies outside the machine's folders", EPERM);
-        if (!name.empty() && name != ".")
-            components.push_back(name);
-    }
-    if (relative.empty())
+    const LexicalPath whole(path.native());
+    const LexicalPath folder(base.native());
+    if (!whole.startsWith(folder) || (!whole.absolute && whole.components.size() > folder.components.size()
+                                      && whole.components[folder.components.size()] == ".."))
         refuse(path, "it lies outside the machine's folders", EPERM);
-    return components;
+    return {whole.components.begin() + static_cast<std::ptrdiff_t>(folder.components.size()), whole.components.end()};
 }
 
 std::string temporaryName(const std::string& name)
@@ -194,8 +220,7 @@ TrustedFolderTree::TrustedFolderTree(fs::path base) : base_(std::move(base)) {}
 
 bool TrustedFolderTree::isWithin(const fs::path& path, const fs::path& folder)
 {
-    const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
-    return !relative.empty() && *relative.begin() != "..";
+    return LexicalPath(path.native()).startsWith(LexicalPath(folder.native()));
 }
 
 std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(std::uint64_t generation) const

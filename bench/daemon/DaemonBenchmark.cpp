@@ -1,10 +1,14 @@
 // The daemon over one connection (handshakes and install requests) and the whole-process start of the
 // daemon to its first reply, each against a raw Unix-socket echo server (bench_daemon_echo) in its own
-// process as the floor. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
+// process as the floor, and the daemon's core installing in this process. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
 //
 // The daemon logs as under the service manager: to the journal's socket, which a thread of the
 // benchmark drains, in a mount namespace of its own so that the machine's /run is left alone.
 // QV_BENCH_DAEMON names another build of the daemon to measure instead, for interleaved comparisons.
+#include "core/CoreRegistrations.h"
+#include "core/FileSystemDomain.h"
+#include "core/QVBrowserExtensionManager.h"
+#include "core/QVChromeBrowserExtensionInstallation.h"
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
@@ -222,6 +226,19 @@ void daemonInstall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(daemonInstall)->UseRealTime();
+
+/// What an install request costs the daemon's core alone, in this process: the file-system work and
+/// the core's log line, without the connection.
+void coreInstall(benchmark::State& state)
+{
+    core::registerCoreServices();
+    core::QVBrowserExtensionManager manager;
+    const core::QVChromeBrowserExtensionInstallation chrome;
+    for (auto _ : state)
+        manager.install(chrome, core::localDomain);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(coreInstall)->UseRealTime();
 
 void echoStartToFirstReply(benchmark::State& state)
 {
