@@ -236,10 +236,10 @@ std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(s
     Descriptor base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         throw platform::Error::posix(errno);
-    const bool watched = cache.watch(base.get());
+    const auto watchedOn = cache.watch(base.get());
     const struct stat info = checkTrusted(base.get(), base_);
     auto verified = std::make_shared<const VerifiedFolderCache::Folder>(base.release(), info);
-    cache.store(key, verified, watched, generation);
+    cache.store(key, verified, watchedOn, generation);
     return verified;
 }
 
@@ -301,12 +301,12 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
                 refuse(reached(), "it is a symbolic link", ELOOP);
             throw platform::Error::posix(error);
         }
-        const bool watched = cache.watch(next.get());
+        const auto watchedOn = cache.watch(next.get());
         const struct stat info = checkTrusted(next.get(), reached());
         if (created && ::fchmod(next.get(), *createMissing) != 0)
             throw platform::Error::posix(errno);
         folder = std::make_shared<const VerifiedFolderCache::Folder>(next.release(), info);
-        cache.store(key, folder, watched, generation);
+        cache.store(key, folder, watchedOn, generation);
     }
     return Location{std::move(folder), components.back()};
 }

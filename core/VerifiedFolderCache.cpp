@@ -81,18 +81,20 @@ VerifiedFolderCache::Kept VerifiedFolderCache::find(const std::string& path) con
     return found == folders_.end() ? Kept{} : found->second;
 }
 
-bool VerifiedFolderCache::watch(int fd)
+std::optional<std::uint64_t> VerifiedFolderCache::watch(int fd)
 {
     const std::lock_guard lock(mutex_);
     if (notifications_ < 0)
-        return false;
+        return std::nullopt;
     // The descriptor's own link names the very folder that was opened.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::inotify_add_watch(notifications_, self.c_str(), watchedChanges) >= 0;
+    if (::inotify_add_watch(notifications_, self.c_str(), watchedChanges) < 0)
+        return std::nullopt;
+    return queue_;
 }
 
-void VerifiedFolderCache::store(const std::string& path, std::shared_ptr<const Folder> folder, bool watched,
-                                std::uint64_t generation)
+void VerifiedFolderCache::store(const std::string& path, std::shared_ptr<const Folder> folder,
+                                std::optional<std::uint64_t> watchedOn, std::uint64_t generation)
 {
     const std::lock_guard lock(mutex_);
     if (folders_.size() >= capacity && !folders_.contains(path)) {
@@ -101,9 +103,10 @@ void VerifiedFolderCache::store(const std::string& path, std::shared_ptr<const F
         if (notifications_ >= 0)
             ::close(notifications_);
         notifications_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ++queue_;
         ++forgotten_;
-        watched = false;
     }
+    const bool watched = watchedOn == queue_ && notifications_ >= 0;
     // Folders kept below a replaced one were proved inside the folder it replaces.
     const std::string below = path + "/";
     for (auto kept = folders_.lower_bound(below); kept != folders_.end() && kept->first.starts_with(below); ++kept)

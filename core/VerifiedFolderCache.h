@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -64,10 +65,13 @@ public:
     /// The folder kept under `path` (null when none), and whether it is still proven.
     Kept find(const std::string& path) const;
     /// Starts watching the open folder `fd`; to be called before the folder is checked, so that no
-    /// change after the check goes unnoticed. False when it cannot be watched (then it is never proven).
-    bool watch(int fd);
-    /// Keeps a folder found trusted, proven when it was `watched` before it was checked.
-    void store(const std::string& path, std::shared_ptr<const Folder> folder, bool watched, std::uint64_t generation);
+    /// change after the check goes unnoticed. Answers which queue watches it, none when it cannot be
+    /// watched (then it is never proven).
+    std::optional<std::uint64_t> watch(int fd);
+    /// Keeps a folder found trusted, proven when it was watched (on the queue still in use) before it
+    /// was checked.
+    void store(const std::string& path, std::shared_ptr<const Folder> folder, std::optional<std::uint64_t> watchedOn,
+               std::uint64_t generation);
     /// Marks a kept folder proved again by the caller since `noticeChanges` answered `generation`.
     void markProven(const std::string& path, std::uint64_t generation);
 
@@ -82,6 +86,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Kept> folders_;
     int notifications_;
+    /// Which inotify queue is in use: the cache starts a new one when it starts again.
+    std::uint64_t queue_ = 0;
     std::uint64_t forgotten_ = 0;
 };
 
