@@ -1,6 +1,7 @@
 #include "core/TrustedFolderTree.h"
 
 #include "core/QVBrowserExtensionManager.h"
+#include "core/VerifiedFolderCache.h"
 
 #include "platform/foundation/Error.h"
 
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace core {
@@ -39,7 +42,7 @@ private:
 };
 
 struct TrustedFolderTree::Location {
-    Descriptor folder;
+    std::shared_ptr<const VerifiedFolderCache::Folder> folder;
     std::string name;
 };
 
@@ -83,33 +86,77 @@ void loggingRefusals(Operation operation)
     }
 }
 
+bool belongsToAnotherUser(const struct stat& info)
+{
+    return info.st_uid != 0 && info.st_uid != ::geteuid();
+}
+
+bool othersCanWrite(const struct stat& info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 /// Root may pass only through folders that no one but root (or the user running it) can change.
-void checkTrusted(int fd, const fs::path& folder)
+struct stat checkTrusted(int fd, const fs::path& folder)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         throw platform::Error::posix(errno);
-    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+    if (belongsToAnotherUser(info))
         refuse(folder, "it belongs to another user", EPERM);
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (othersCanWrite(info))
         refuse(folder, "others can write to it", EPERM);
+    return info;
 }
+
+/// Whether the folder kept open from an earlier walk is still the one the same walk would open now,
+/// and still trusted. `info` is what the path names at this moment, without following a link: the
+/// same device and inode mean the same folder (held open, its inode cannot be reused), so its owner
+/// and mode are the folder's own, just as `fstat` on a newly opened handle would show them.
+bool stillVerified(const std::shared_ptr<const VerifiedFolderCache::Folder>& kept, const struct stat& info)
+{
+    return kept && kept->is(info) && !belongsToAnotherUser(info) && !othersCanWrite(info);
+}
+
+/// A path's components once "." and empty ones are dropped and each ".." takes away the one before it
+/// (at the root, it takes away nothing), as `lexically_normal` would make them; `..` that climb above
+/// the start of a relative path are kept. Plain string work: paths are compared on every file call.
+struct LexicalPath {
+    bool absolute = false;
+    std::vector<std::string_view> components;
+
+    explicit LexicalPath(std::string_view path) : absolute(path.starts_with('/'))
+    {
+        while (!path.empty()) {
+            const std::size_t end = std::min(path.find('/'), path.size());
+            const std::string_view name = path.substr(0, end);
+            path.remove_prefix(std::min(path.size(), end + 1));
+            if (name.empty() || name == ".")
+                continue;
+            if (name == ".." && !components.empty() && components.back() != "..")
+                components.pop_back();
+            else if (name != ".." || !absolute)
+                components.push_back(name);
+        }
+    }
+
+    /// Whether `folder`'s components begin this path's (both absolute or both relative).
+    bool startsWith(const LexicalPath& folder) const
+    {
+        return absolute == folder.absolute && folder.components.size() <= components.size()
+               && std::equal(folder.components.begin(), folder.components.end(), components.begin());
+    }
+};
 
 /// The path's components below the base; a path outside it, or climbing out of it, is refused.
 std::vector<std::string> componentsBelow(const fs::path& path, const fs::path& base)
 {
-    const fs::path relative = path.lexically_normal().lexically_relative(base.lexically_normal());
-    std::vector<std::string> components;
-    for (const auto& component : relative) {
-        const std::string name = component.string();
-        if (name == "..")
-            refuse(path, "it lies outside the machine's folders", EPERM);
-        if (!name.empty() && name != ".")
-            components.push_back(name);
-    }
-    if (relative.empty())
+    const LexicalPath whole(path.native());
+    const LexicalPath folder(base.native());
+    if (!whole.startsWith(folder) || (!whole.absolute && whole.components.size() > folder.components.size()
+                                      && whole.components[folder.components.size()] == ".."))
         refuse(path, "it lies outside the machine's folders", EPERM);
-    return components;
+    return {whole.components.begin() + static_cast<std::ptrdiff_t>(folder.components.size()), whole.components.end()};
 }
 
 std::string temporaryName(const std::string& name)
@@ -173,50 +220,93 @@ TrustedFolderTree::TrustedFolderTree(fs::path base) : base_(std::move(base)) {}
 
 bool TrustedFolderTree::isWithin(const fs::path& path, const fs::path& folder)
 {
-    const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
-    return !relative.empty() && *relative.begin() != "..";
+    return LexicalPath(path.native()).startsWith(LexicalPath(folder.native()));
 }
 
-TrustedFolderTree::Descriptor TrustedFolderTree::openBase() const
+std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(std::uint64_t generation) const
 {
-    // The base is configuration, so a link to it is followed; below it nothing is.
+    // The base is configuration, so a link to it is followed; below it nothing is. What its path
+    // leads to is not watched, so the base is proved on every walk.
+    VerifiedFolderCache& cache = VerifiedFolderCache::shared();
+    const std::string key = base_.string();
+    const auto kept = cache.find(key).folder;
+    struct stat now {};
+    if (kept && ::stat(base_.c_str(), &now) == 0 && stillVerified(kept, now))
+        return kept;
     Descriptor base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         throw platform::Error::posix(errno);
-    checkTrusted(base.get(), base_);
-    return base;
+    const auto watchedOn = cache.watch(base.get());
+    const struct stat info = checkTrusted(base.get(), base_);
+    auto verified = std::make_shared<const VerifiedFolderCache::Folder>(base.release(), info);
+    cache.store(key, verified, watchedOn, generation);
+    return verified;
 }
 
+// A walk keeps the folders it verified open, watched for changes (`VerifiedFolderCache`). While no
+// change that could alter a walk was noticed since a folder was proved, the walk passes through it
+// without a system call: the folders are root's (or ours) and closed to others, so only their owner
+// can change them, and every change of their owner, mode or place, and every entry named like a kept
+// folder that appears, goes or is moved, is noticed. Otherwise the walk proves each kept folder with
+// one `fstatat(parent, name, AT_SYMLINK_NOFOLLOW)`, which is the fresh walk's own proof: at this moment
+// that name in its verified parent is that very folder (not a link, not a folder put in its place),
+// and it is root's (or ours) and closed to others. Anything else (a planted link, a replaced or
+// removed folder, a changed owner or mode) fails the proof, and that step is walked afresh, which
+// refuses what must be refused. A folder opened afresh is watched before it is checked, so no change
+// after the check goes unnoticed.
 TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std::optional<mode_t> createMissing) const
 {
     const std::vector<std::string> components = componentsBelow(path, base_);
-    Descriptor folder = openBase();
-    fs::path reached = base_;
     if (components.empty())
         refuse(path, "it is the base of the machine's folders", EPERM);
+    VerifiedFolderCache& cache = VerifiedFolderCache::shared();
+    const std::uint64_t generation = cache.noticeChanges();
+    auto folder = openBase(generation);
+    std::string key = base_.string();
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         const std::string& name = components[i];
-        reached /= name;
+        key += '/';
+        key += name;
+        const auto kept = cache.find(key);
+        if (kept.proven) {
+            folder = kept.folder;
+            continue;
+        }
+        struct stat now {};
+        if (kept.folder && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && stillVerified(kept.folder, now)) {
+            cache.markProven(key, generation);
+            folder = kept.folder;
+            continue;
+        }
+        const auto reached = [&] {
+            fs::path reachedPath = base_;
+            for (std::size_t j = 0; j <= i; ++j)
+                reachedPath /= components[j];
+            return reachedPath;
+        };
         bool created = false;
         if (createMissing) {
             // Made closed at first and opened to its mode once it is known to be the one made here.
-            created = ::mkdirat(folder.get(), name.c_str(), 0700) == 0;
+            created = ::mkdirat(folder->fd(), name.c_str(), 0700) == 0;
             if (!created && errno != EEXIST)
                 throw platform::Error::posix(errno);
         }
-        Descriptor next(::openat(folder.get(), name.c_str(), folderFlags));
+        Descriptor next(::openat(folder->fd(), name.c_str(), folderFlags));
         if (next.get() < 0) {
             const int error = errno;
             struct stat info {};
-            if (error == ENOTDIR && ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            if (error == ENOTDIR && ::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISLNK(info.st_mode))
-                refuse(reached, "it is a symbolic link", ELOOP);
+                refuse(reached(), "it is a symbolic link", ELOOP);
             throw platform::Error::posix(error);
         }
-        checkTrusted(next.get(), reached);
+        const auto watchedOn = cache.watch(next.get());
+        const struct stat info = checkTrusted(next.get(), reached());
         if (created && ::fchmod(next.get(), *createMissing) != 0)
             throw platform::Error::posix(errno);
-        folder = std::move(next);
+        folder = std::make_shared<const VerifiedFolderCache::Folder>(next.release(), info);
+        cache.store(key, folder, watchedOn, generation);
     }
     return Location{std::move(folder), components.back()};
 }
@@ -226,7 +316,7 @@ bool TrustedFolderTree::fileExists(const fs::path& path) const
     try {
         const Location location = locate(path, std::nullopt);
         struct stat info {};
-        return ::fstatat(location.folder.get(), location.name.c_str(), &info, 0) == 0;
+        return ::fstatat(location.folder->fd(), location.name.c_str(), &info, 0) == 0;
     } catch (const platform::Error&) {
         return false;
     }
@@ -241,10 +331,10 @@ void TrustedFolderTree::createDirectoryOrRefuse(const fs::path& path, bool withI
 {
     const Location location = locate(path, withIntermediateDirectories ? std::optional<mode_t>(mode) : std::nullopt);
     const char* name = location.name.c_str();
-    const bool created = ::mkdirat(location.folder.get(), name, 0700) == 0;
+    const bool created = ::mkdirat(location.folder->fd(), name, 0700) == 0;
     if (!created && !(errno == EEXIST && withIntermediateDirectories))
         throw platform::Error::posix(errno);
-    Descriptor folder(::openat(location.folder.get(), name, folderFlags));
+    Descriptor folder(::openat(location.folder->fd(), name, folderFlags));
     if (folder.get() < 0)
         throw platform::Error::posix(errno);
     checkTrusted(folder.get(), path);
@@ -256,7 +346,7 @@ void TrustedFolderTree::removeItem(const fs::path& path) const
 {
     loggingRefusals([&] {
         const Location location = locate(path, std::nullopt);
-        removeEntry(location.folder.get(), location.name);
+        removeEntry(location.folder->fd(), location.name);
     });
 }
 
@@ -264,7 +354,7 @@ bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::
 {
     try {
         const Location location = locate(path, std::nullopt);
-        const int folder = location.folder.get();
+        const int folder = location.folder->fd();
         const std::string temporary = temporaryName(location.name);
         Descriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0)

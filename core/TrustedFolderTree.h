@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/VerifiedFolderCache.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +17,8 @@ namespace core {
 /// others may have planted links: every folder from the base down is opened with
 /// `openat(O_NOFOLLOW | O_DIRECTORY)` relative to the one above and must belong to root (or to the user
 /// running the process) and be writable by no one else; files and folders are created and removed
-/// relative to those handles. New folders and files get the given mode whatever the umask.
+/// relative to those handles. New folders and files get the given mode whatever the umask. The folders
+/// verified are kept open and watched (`VerifiedFolderCache`) rather than opened on every walk.
 ///
 /// A refused folder fails with a POSIX error: EPERM for a folder of someone else's or one others can
 /// write, ELOOP for a link. Refused changes are logged; an existence check just answers false. Paths are
@@ -41,7 +45,7 @@ private:
 
     /// The folder holding the path's last component, opened and checked all the way down.
     Location locate(const std::filesystem::path& path, std::optional<mode_t> createMissing) const;
-    Descriptor openBase() const;
+    std::shared_ptr<const VerifiedFolderCache::Folder> openBase(std::uint64_t generation) const;
     void createDirectoryOrRefuse(const std::filesystem::path& path, bool withIntermediateDirectories, mode_t mode) const;
 
     std::filesystem::path base_;

@@ -8,6 +8,8 @@
 #include "core/FileSystemDomain.h"
 #include "core/QVBrowser.h"
 
+#include "platform/log/LineBatch.h"
+
 #include <mutex>
 
 namespace qvdaemon {
@@ -39,12 +41,15 @@ void HelperTool::Executor::establishConnectionWithConfigurationReply(Configurati
 
 void HelperTool::Executor::installOptionInSystemDomain(const std::string& bundleIdentifier, ProgressReply reply)
 {
+    // The request's lines reach the journal together, once the peer has its answer.
+    const platform::log::LineBatch lines;
     daemonLogger().notice("Received instructions to install the following browser: %{public}s", {bundleIdentifier});
     act(Operation::install, bundleIdentifier, reply);
 }
 
 void HelperTool::Executor::removeExtensionInSystemDomain(const std::string& bundleIdentifier, ProgressReply reply)
 {
+    const platform::log::LineBatch lines;
     daemonLogger().notice("Received instructions to remove the extension from the following browser: %{public}s",
                           {bundleIdentifier});
     act(Operation::remove, bundleIdentifier, reply);

@@ -1,6 +1,14 @@
 // The daemon over one connection (handshakes and install requests) and the whole-process start of the
 // daemon to its first reply, each against a raw Unix-socket echo server (bench_daemon_echo) in its own
-// process as the floor. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
+// process as the floor, and the daemon's core installing in this process. Run by hand, as root: build-<x>/bench/daemon/bench_daemon
+//
+// The daemon logs as under the service manager: to the journal's socket, which a thread of the
+// benchmark drains, in a mount namespace of its own so that the machine's /run is left alone.
+// QV_BENCH_DAEMON names another build of the daemon to measure instead, for interleaved comparisons.
+#include "core/CoreRegistrations.h"
+#include "core/FileSystemDomain.h"
+#include "core/QVBrowserExtensionManager.h"
+#include "core/QVChromeBrowserExtensionInstallation.h"
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
@@ -15,6 +23,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +33,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -57,7 +68,8 @@ struct Root {
         fs::copy_file(QV_TRUSTED_ANCHORS, path / "Library/Security/QVTrustedAnchors.pem");
         fs::create_directories(path / "Library/PrivilegedHelperTools");
         helper = path / "Library/PrivilegedHelperTools" / label;
-        fs::copy_file(QV_DAEMON_EXECUTABLE, helper);
+        const char* daemon = std::getenv("QV_BENCH_DAEMON");
+        fs::copy_file(daemon != nullptr ? daemon : QV_DAEMON_EXECUTABLE, helper);
         fs::create_directories(path / "run");
         ::chmod((path / "run").c_str(), 0755);
         socket = path / "run" / (std::string(label) + ".sock");
@@ -215,6 +227,19 @@ void daemonInstall(benchmark::State& state)
 }
 BENCHMARK(daemonInstall)->UseRealTime();
 
+/// What an install request costs the daemon's core alone, in this process: the file-system work and
+/// the core's log line, without the connection.
+void coreInstall(benchmark::State& state)
+{
+    core::registerCoreServices();
+    core::QVBrowserExtensionManager manager;
+    const core::QVChromeBrowserExtensionInstallation chrome;
+    for (auto _ : state)
+        manager.install(chrome, core::localDomain);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(coreInstall)->UseRealTime();
+
 void echoStartToFirstReply(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -248,6 +273,28 @@ void daemonStartToFirstReply(benchmark::State& state)
 }
 BENCHMARK(daemonStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+/// A stand-in for the journal: a datagram socket at the journal's path in a private tmpfs, read by a
+/// thread for the whole run, as the journal reads what the daemon sends it.
+void startJournal()
+{
+    constexpr const char* folder = "/run/systemd/journal";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        throw std::runtime_error("cannot make a mount namespace for the journal");
+    fs::create_directories("/run/systemd");
+    if (::mount("journal", "/run/systemd", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
+        throw std::runtime_error("cannot mount a tmpfs for the journal");
+    fs::create_directories(folder);
+    const int journal = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un where = address(fs::path(folder) / "socket");
+    if (::bind(journal, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
+        throw std::runtime_error("cannot bind the journal's socket");
+    std::thread([journal] {
+        char datagram[65536];
+        for (;;)
+            ::recv(journal, datagram, sizeof datagram, 0);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,6 +304,7 @@ int main(int argc, char** argv)
         std::cerr << "bench_daemon needs root: the daemon's clients demand a root service behind a root-owned socket\n";
         return 1;
     }
+    startJournal();
     root();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -60,6 +60,18 @@ protected:
         ::unsetenv("QV_PLATFORM_ROOT");
     }
 
+    /// An installation and a removal that must both fail, the installation with `error`.
+    void expectRefused(int error)
+    {
+        try {
+            manager.install(chrome, localDomain);
+            ADD_FAILURE() << "installed where it must not";
+        } catch (const platform::Error& failure) {
+            EXPECT_EQ(failure.code(), error) << failure.description();
+        }
+        EXPECT_THROW(manager.remove(chrome, localDomain), platform::Error);
+    }
+
     platform::testing::TemporaryFolder folder;
     fs::path root = folder / "root";
     fs::path attacker = folder / "attacker";
@@ -77,13 +89,34 @@ struct Planting {
     std::function<void(const fs::path& root, const fs::path& attacker)> plant;
 };
 
-class PlantedFolder : public MachineFolderTest, public ::testing::WithParamInterface<Planting> {};
+class PlantedFolder : public MachineFolderTest, public ::testing::WithParamInterface<Planting> {
+protected:
+    void expectPlantingRefused();
+};
 
 TEST_P(PlantedFolder, IsRefusedForInstallationAndRemoval)
 {
-    const Planting& planting = GetParam();
-    if (planting.needsRoot && ::geteuid() != 0)
+    if (GetParam().needsRoot && ::geteuid() != 0)
         GTEST_SKIP() << "making a folder of another user's needs root";
+    expectPlantingRefused();
+}
+
+// The folders of an earlier installation stay open for the next: a planting made after it, where
+// those folders were, must be refused all the same.
+TEST_P(PlantedFolder, IsRefusedAfterAnInstallationThroughTheSameFolders)
+{
+    if (GetParam().needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another user's needs root";
+    manager.install(chrome, localDomain);
+    ASSERT_TRUE(manager.isInstalled(chrome, localDomain));
+    fs::remove_all(root / "Library");
+    capture->clear();
+    expectPlantingRefused();
+}
+
+void PlantedFolder::expectPlantingRefused()
+{
+    const Planting& planting = GetParam();
     planting.plant(root, attacker);
     // A descriptor the attacker wants root to delete, wherever the links lead.
     fs::create_directories(attacker / "Google/Chrome/External Extensions");
@@ -149,6 +182,26 @@ INSTANTIATE_TEST_SUITE_P(
                      ::chown((root / "Library/Application Support/Google").c_str(), otherUser, otherUser);
                  }}),
     [](const ::testing::TestParamInfo<Planting>& planting) { return std::string(planting.param.name); });
+
+TEST_F(MachineFolderTest, AKeptFolderMovedAwayAndReplacedByALinkIsNotWrittenThrough)
+{
+    manager.install(chrome, localDomain);
+    fs::rename(root / "Library/Application Support", attacker / "moved");
+    fs::create_directory_symlink(attacker / "moved", root / "Library/Application Support");
+    const fs::path movedDescriptor = attacker / "moved" / fs::path(chromeFile).lexically_relative("Library/Application Support");
+    ASSERT_TRUE(fs::exists(movedDescriptor));
+
+    expectRefused(ELOOP);
+    EXPECT_TRUE(fs::exists(movedDescriptor));
+}
+
+TEST_F(MachineFolderTest, AKeptFolderOpenedToOthersIsRefused)
+{
+    manager.install(chrome, localDomain);
+    ::chmod((root / "Library/Application Support/Google").c_str(), 0777);
+    expectRefused(EPERM);
+    EXPECT_TRUE(fs::exists(root / chromeFile));
+}
 
 TEST_F(MachineFolderTest, ALinkAtTheDescriptorPathIsReplacedNotFollowed)
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace platform::log {
 
@@ -72,7 +73,42 @@ void JournalSink::write(const Record& record)
 {
     if (socket_ < 0)
         return;
-    const std::string message = encode(record, program_invocation_short_name);
+    send(encode(record, program_invocation_short_name));
+}
+
+void JournalSink::writeAll(std::span<const Record> records)
+{
+    if (socket_ < 0)
+        return;
+    std::vector<std::string> messages;
+    messages.reserve(records.size());
+    for (const Record& record : records)
+        messages.push_back(encode(record, program_invocation_short_name));
+    socklen_t length = 0;
+    sockaddr_un address = addressOf(socketPath_, length);
+    std::vector<iovec> vectors(messages.size());
+    std::vector<mmsghdr> headers(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        vectors[i] = iovec{messages[i].data(), messages[i].size()};
+        headers[i].msg_hdr.msg_name = &address;
+        headers[i].msg_hdr.msg_namelen = length;
+        headers[i].msg_hdr.msg_iov = &vectors[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (std::size_t next = 0; next < messages.size();) {
+        const int sent = ::sendmmsg(socket_, headers.data() + next, static_cast<unsigned>(messages.size() - next), MSG_NOSIGNAL);
+        if (sent > 0) {
+            next += static_cast<std::size_t>(sent);
+            continue;
+        }
+        // The first line not taken goes alone, the way a single line goes (a memory file when too large).
+        send(messages[next]);
+        ++next;
+    }
+}
+
+void JournalSink::send(const std::string& message) const
+{
     if (!sendDatagram(message) && (errno == EMSGSIZE || errno == ENOBUFS))
         sendInMemoryFile(message);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::log {
 
@@ -20,6 +21,8 @@ public:
     JournalSink& operator=(const JournalSink&) = delete;
 
     void write(const Record& record) override;
+    /// Sends the lines' datagrams with one system call where they fit.
+    void writeAll(std::span<const Record> records) override;
     /// Whether a journal listens on this machine.
     static bool available();
 
@@ -29,6 +32,8 @@ public:
 
 private:
     bool sendDatagram(const std::string& message) const;
+    /// Sends one message the way a single line goes, a memory file when it is too large.
+    void send(const std::string& message) const;
     void sendInMemoryFile(const std::string& message) const;
 
     std::string socketPath_;

@@ -1,6 +1,7 @@
 #include "platform/log/Logger.h"
 
 #include "platform/log/Format.h"
+#include "platform/log/LineBatch.h"
 #include "platform/log/Logging.h"
 
 #include <span>
@@ -14,11 +15,12 @@ Logger::Logger(std::string subsystem, std::string category)
 
 void Logger::log(Level level, std::string_view format, std::initializer_list<Argument> arguments) const
 {
-    const auto sink = Logging::sink();
-    if (!sink)
+    Record record{level, subsystem_, category_,
+                  render(format, std::span<const Argument>(arguments.begin(), arguments.size()))};
+    if (LineBatch::hold(std::move(record)))
         return;
-    sink->write(Record{level, subsystem_, category_,
-                       render(format, std::span<const Argument>(arguments.begin(), arguments.size()))});
+    if (const auto sink = Logging::sink())
+        sink->write(record);
 }
 
 void Logger::debug(std::string_view format, std::initializer_list<Argument> arguments) const

@@ -2,6 +2,7 @@
 
 #include "platform/log/Level.h"
 
+#include <span>
 #include <string>
 
 namespace platform::log {
@@ -20,6 +21,12 @@ public:
     virtual ~Sink() = default;
     /// Takes one line; may be called from any thread.
     virtual void write(const Record& record) = 0;
+    /// Takes several lines in their order; a sink that can hand them over at once does.
+    virtual void writeAll(std::span<const Record> records)
+    {
+        for (const Record& record : records)
+            write(record);
+    }
 };
 
 } // namespace platform::log

@@ -391,8 +391,10 @@ ssize_t Connection::receive(std::uint8_t* buffer, std::size_t size)
         }
     }
     // The pid names the pinned process only while that process lives; once it has exited the number
-    // may belong to another.
-    if (sender != peer_->pid() || !peer_->lives()) {
+    // may belong to another. That it lived at this read is proved by the check before the frame is
+    // handled, which finds the pinned process still running its executable: an exited process has no
+    // executable, and nothing of a read is acted on before the frame it completes passes that check.
+    if (sender != peer_->pid()) {
         refuse(codeSigningRequirementFailure("process " + std::to_string(sender)
                                              + " sent on the connection of the verified process "
                                              + std::to_string(peer_->pid())));

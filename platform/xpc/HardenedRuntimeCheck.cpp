@@ -29,14 +29,21 @@ UniqueFd openProcFile(const PinnedProcess& process, const char* name)
     return fd;
 }
 
+/// How a /proc file is made: the status in one piece for each read (so a read that does not fill the
+/// buffer holds all of it), the others a page or a line at a time.
+enum class Making { onePiece, inParts };
+
 /// The whole file, read from its start: /proc files are made afresh for each read from offset 0.
-std::string readWhole(int fd, const char* name)
+std::string readWhole(int fd, const char* name, Making making)
 {
     std::string text;
     char chunk[16 * 1024];
     ssize_t count;
-    while ((count = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0)
+    while ((count = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0) {
         text.append(chunk, static_cast<std::size_t>(count));
+        if (making == Making::onePiece && static_cast<std::size_t>(count) < sizeof chunk)
+            return text;
+    }
     if (count < 0)
         throw codeSigningRequirementFailure(std::string("the peer's ") + name + " cannot be read: " + std::strerror(errno));
     return text;
@@ -45,7 +52,7 @@ std::string readWhole(int fd, const char* name)
 std::string readProcFile(const PinnedProcess& process, const char* name)
 {
     const UniqueFd fd = openProcFile(process, name);
-    return readWhole(fd.get(), name);
+    return readWhole(fd.get(), name, Making::inParts);
 }
 
 } // namespace
@@ -71,7 +78,7 @@ std::string HardenedRuntimeCheck::requireNotTraced(const PinnedProcess& process)
     // Kept open: the status is read before every message.
     if (!status_.valid())
         status_ = openProcFile(process, "status");
-    const std::string status = readWhole(status_.get(), "status");
+    const std::string status = readWhole(status_.get(), "status", Making::onePiece);
     const auto found = status.find("\nTracerPid:");
     if (found == std::string::npos)
         throw codeSigningRequirementFailure("the peer's tracer cannot be told");

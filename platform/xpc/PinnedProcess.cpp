@@ -84,9 +84,4 @@ bool PinnedProcess::runsPinnedExecutable() const
     return current.st_dev == executableStat_.st_dev && current.st_ino == executableStat_.st_ino;
 }
 
-bool PinnedProcess::lives() const
-{
-    return !exited(pidfd_.get());
-}
-
 } // namespace platform::xpc

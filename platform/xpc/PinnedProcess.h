@@ -29,10 +29,9 @@ public:
     /// The process's /proc folder.
     int procFolder() const { return procFolder_.get(); }
 
-    /// True while the process lives and still runs the pinned executable file.
+    /// True while the process lives and still runs the pinned executable file (so its pid still
+    /// names it).
     bool runsPinnedExecutable() const;
-    /// True while the pinned process has not exited: its pid still names it.
-    bool lives() const;
 
 private:
     PinnedProcess() = default;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace platform::log {
 namespace {
@@ -126,6 +127,19 @@ TEST(JournalSinkTest, ALineTooLargeForADatagramTravelsInAMemoryFile)
     const Fields fields = parse(journal.receive());
     EXPECT_EQ(fields.at("MESSAGE"), text);
     EXPECT_EQ(fields.at("PRIORITY"), "6");
+}
+
+TEST(JournalSinkTest, SeveralLinesArriveInTheirOrderEvenWithATooLargeOneAmongThem)
+{
+    FakeJournal journal;
+    const std::string large(4 << 20, 'x');
+    const std::vector<Record> records{Record{Level::notice, "s", "c", "first"}, Record{Level::info, "s", "c", large},
+                                      Record{Level::debug, "s", "c", "third"}, Record{Level::error, "s", "c", "fourth"}};
+    JournalSink(journal.path()).writeAll(records);
+
+    for (const Record& record : records)
+        EXPECT_EQ(parse(journal.receive()).at("MESSAGE"), record.text);
+    EXPECT_EQ(journal.receive(), "<nothing>");
 }
 
 } // namespace
