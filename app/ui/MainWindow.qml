@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QVInstaller
+
+// The window's content: the splash until start-up detection has finished, then the page of the
+// installation state.
+Item {
+    id: root
+
+    readonly property int minimumWidth: 720
+    readonly property int maximumWidth: 850
+    readonly property int minimumHeight: 536
+    readonly property int maximumHeight: 584
+
+    WindowManager {
+        id: windowManager
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 24
+
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: true
+        }
+    }
+
+    Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
+}

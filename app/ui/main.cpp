@@ -1,0 +1,10 @@
+#include "app/ui/QVInstallerApp.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(QVInstallerPlugin)
+
+int main(int argc, char* argv[])
+{
+    return app::QVInstallerApp::main(argc, argv);
+}
