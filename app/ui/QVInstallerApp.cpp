@@ -6,6 +6,7 @@
 #include "app/ui/NoDisplayGuard.h"
 #include "app/ui/ResourceBundle.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -30,6 +31,8 @@ std::unique_ptr<QGuiApplication> makeApplication(int& argc, char* argv[])
 
 int QVInstallerApp::main(int argc, char* argv[])
 {
+    // `-Key value` pairs of the command line override the user defaults for this run.
+    platform::UserDefaults::setArguments(argc, argv);
     registerAppServices();
     const auto application = makeApplication(argc, argv);
     const auto title = QString::fromStdString(displayName(platform::Bundle::main()));
