@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QVInstaller
 
 // The window's content: the splash until start-up detection has finished, then the page of the
@@ -20,10 +19,7 @@ Item {
         anchors.centerIn: parent
         spacing: 24
 
-        BusyIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            running: true
-        }
+        Rectangle { width: 30; height: 30; color: "grey" }
     }
 
     Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 
 #include <memory>
 
@@ -50,9 +51,13 @@ int QVInstallerApp::main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     engine.setInitialProperties({{"title", title}});
     engine.load(QUrl(QStringLiteral("qrc:/QVInstaller/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window == nullptr)
         return 1;
-    delegate.applicationDidFinishLaunching();
+    // Launching has finished once the window shows its first frame; the analytics client is made
+    // then, well before start-up detection sends the first event.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, &AppDelegate::applicationDidFinishLaunching,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     return QGuiApplication::exec();
 }
 
