@@ -1,8 +1,9 @@
 import QtQuick
 import QVInstaller
+import QVInstaller.Components
 
-// The window's content: the splash until start-up detection has finished, then the page of the
-// installation state.
+// The window's content: the splash until start-up detection has finished, then the one page the
+// installation state selects. Pages are loaded when first needed, so the splash shows without them.
 Item {
     id: root
 
@@ -11,15 +12,49 @@ Item {
     readonly property int minimumHeight: 536
     readonly property int maximumHeight: 584
 
+    function showPage() {
+        if (!model.setupFinished)
+            return
+        const state = model.installationState
+        pageLoader.setSource(PageSwitch.pageUrl(state), PageSwitch.pageProperties(state, model, windowManager))
+    }
+
+    MainWindowModel {
+        id: model
+        onSetupFinishedChanged: root.showPage()
+        onInstallationStateChanged: root.showPage()
+    }
+
     WindowManager {
         id: windowManager
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: AssetCatalog.color("Background", AssetCatalog.dark)
+    }
+
     Column {
+        objectName: "splash"
         anchors.centerIn: parent
         spacing: 24
+        visible: !model.setupFinished
 
-        Rectangle { width: 30; height: 30; color: "grey" }
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            source: AssetCatalog.imageUrl("SplashScreenLogo")
+        }
+
+        CircularProgressIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: SystemColors.label
+        }
+    }
+
+    Loader {
+        id: pageLoader
+        anchors.fill: parent
+        visible: model.setupFinished
     }
 
     Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)

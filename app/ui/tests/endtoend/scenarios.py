@@ -9,6 +9,7 @@ import unittest
 from pathlib import Path
 
 import harness
+import pyatspi
 
 BUILD = Path(sys.argv[1])
 ARTEFACTS = Path(sys.argv[2])
@@ -81,6 +82,84 @@ class Scenario(unittest.TestCase):
         self.assertEqual(app.wait_exit(), 0)
         self.assertLess(time.monotonic() - started, 10)
         self.assertFalse(app.logged("Flushed tracking events."))
+
+    def wait_for_configuration_page(self, app):
+        app.find("push button", "Install")
+        return app.screenshot("configuration")
+
+    def set_check_box(self, app, name, checked):
+        box = app.find("check box", name)
+        if box.getState().contains(pyatspi.STATE_CHECKED) != checked:
+            app.click(box)
+            harness.eventually(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked,
+                               f"{name!r} to become {'checked' if checked else 'unchecked'}")
+
+    def descriptors(self, folder):
+        """The folders that hold an extension descriptor under this root's Application Support."""
+        support = folder / "Library/Application Support"
+        return sorted(path.parent.relative_to(support).as_posix() for path in support.glob("**/External Extensions/*.json"))
+
+    def test_chrome_and_edge_for_the_current_user_end_on_the_all_set_page(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        self.set_check_box(app, "Chrome", True)
+        self.set_check_box(app, "Edge", True)
+        self.set_check_box(app, "Install for all users", False)
+        app.screenshot("configuration-chosen")
+
+        app.click(app.find("push button", "Install"))
+        done = app.find("push button", "Open Quorvel in your default browser")
+        app.screenshot("all-set")
+
+        self.assertEqual(self.descriptors(self.desktop.home),
+                         ["Google/Chrome/External Extensions", "Microsoft Edge/External Extensions"])
+        self.assertEqual(self.descriptors(self.desktop.platform_root), [])
+
+        app.click(done)
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertTrue(any("https://" in line for line in self.desktop.launched("chrome")), self.desktop.launched("chrome"))
+        self.assertTrue(app.logged("Flushed tracking events."), app.stderr())
+        if ISOLATED:
+            names = self.collector.event_names()
+            self.assertEqual(names, ["Installer Started", "Install Button Clicked", "Installation Completed",
+                                     "Open In Default Browser Button Clicked"], names)
+
+    def test_firefox_asks_before_the_window_closes_and_close_anyway_ends_the_application(self):
+        app = self.start(installed=("firefox",), default="firefox")
+        self.wait_for_configuration_page(app)
+        self.set_check_box(app, "Firefox", True)
+        app.click(app.find("push button", "Install"))
+        app.find("push button", "Open Quorvel in Firefox")
+        app.screenshot("all-set-firefox")
+
+        app.press_close_control()
+        go_back = app.find("push button", "Go back")
+        app.screenshot("close-confirmation")
+        app.click(go_back)
+        harness.eventually(lambda: not app.has("push button", "Go back"), "the dialog to go away")
+        self.assertIsNone(app.process.poll())
+
+        app.press_close_control()
+        app.click(app.find("push button", "Close anyway"))
+
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertTrue(app.logged("Flushed tracking events."), app.stderr())
+        if ISOLATED:
+            names = self.collector.event_names()
+            self.assertEqual(names[-2:], ["Installation Completed", "Installer Closed"], names)
+            closed = [event for _, event in self.collector.events() if event.get("event") == "Installer Closed"]
+            self.assertEqual([event["properties"] for event in closed], [{"source": "exitButton"}])
+
+    def test_without_any_browser_the_title_links_to_the_download_page(self):
+        app = self.start()
+        self.wait_for_configuration_page(app)
+        app.find("label", "None of the supported browsers is installed on this computer. "
+                          "Visit our download page to get Quorvel for your browser.")
+        self.assertFalse(app.has("check box", "Install for all users"))
+        self.assertFalse(app.find("push button", "Install").getState().contains(pyatspi.STATE_ENABLED))
+
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_without_a_display_the_application_says_so_and_ends(self):
         environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

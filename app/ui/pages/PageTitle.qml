@@ -1,0 +1,10 @@
+import QtQuick
+
+// A page's title: the system font at 20 points, medium weight, centred lines that wrap and are
+// never cut.
+Text {
+    font.pixelSize: 20
+    font.weight: Font.Medium
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+}
