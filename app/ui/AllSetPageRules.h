@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/services/models/AllSetModel.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 namespace app {
-
-class AllSetModel;
 
 /// What the all-set page decides from its model's configuration, and the event it sends when shown.
 class AllSetPageRules : public QObject {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/services/models/InstallationState.h"
+#include "app/services/models/MainWindowModel.h"
+#include "app/ui/WindowManager.h"
 
 #include <QObject>
 #include <QUrl>
@@ -8,9 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace app {
-
-class MainWindowModel;
-class WindowManager;
 
 /// Which page the main window shows for an installation state, and what that page is given.
 class PageSwitch : public QObject {

@@ -30,6 +30,13 @@ std::unique_ptr<QGuiApplication> makeApplication(int& argc, char* argv[])
 
 } // namespace
 
+void QVInstallerApp::useWindowFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(defaultFontPixelSize);
+    QGuiApplication::setFont(font);
+}
+
 int QVInstallerApp::main(int argc, char* argv[])
 {
     // `-Key value` pairs of the command line override the user defaults for this run.
@@ -38,9 +45,7 @@ int QVInstallerApp::main(int argc, char* argv[])
     const auto application = makeApplication(argc, argv);
     const auto title = QString::fromStdString(displayName(platform::Bundle::main()));
     QGuiApplication::setApplicationDisplayName(title);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(defaultFontPixelSize);
-    QGuiApplication::setFont(font);
+    useWindowFont();
     ResourceBundle::forCode()->installTranslations();
 
     AppDelegate delegate;

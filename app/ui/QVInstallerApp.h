@@ -8,6 +8,10 @@ class QVInstallerApp {
 public:
     /// Runs the application to its end and answers the process's exit status.
     static int main(int argc, char* argv[]);
+
+    /// Makes the system font at 14 points the default of every text that sets none; needs the
+    /// application object.
+    static void useWindowFont();
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(QVInstallerPlugin)
+Q_IMPORT_QML_PLUGIN(QVInstaller_ComponentsPlugin)
 
 int main(int argc, char* argv[])
 {

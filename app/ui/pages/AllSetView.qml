@@ -8,7 +8,7 @@ import QVInstaller.Components
 Item {
     id: page
 
-    required property AllSetModel model
+    required property QtObject model
     required property WindowManager windowManager
 
     readonly property var configuration: model.currentPageConfiguration()

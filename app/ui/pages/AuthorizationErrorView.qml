@@ -8,7 +8,7 @@ import QVInstaller.Components
 Item {
     id: page
 
-    required property AuthorizationErrorModel model
+    required property QtObject model
 
     objectName: "authorization-error-page"
 

@@ -9,7 +9,7 @@ import QVInstaller.Components
 Item {
     id: page
 
-    required property InstallationConfigurationModel model
+    required property QtObject model
 
     // Chrome, Edge and Firefox: none of them is installed.
     readonly property bool nothingInstalled: model.optionsOfNotInstalledBrowsers === 7

@@ -10,7 +10,7 @@ import QVInstaller.Components
 GridLayout {
     id: grid
 
-    required property InstallationConfigurationModel model
+    required property QtObject model
 
     readonly property int minimumColumnWidth: 330
     readonly property var browsers: [
@@ -43,7 +43,9 @@ GridLayout {
             model.installationOptions = changed
     }
 
-    columns: Math.max(1, Math.floor((width + columnSpacing) / (minimumColumnWidth + columnSpacing)))
+    // The page is 672 to 802 points wide inside its padding: two columns of at least 330 points
+    // always fit, and a third never does.
+    columns: 2
     columnSpacing: 12
 
     Repeater {

@@ -8,7 +8,7 @@ import QVInstaller.Components
 Item {
     id: page
 
-    required property InstallingPageModel model
+    required property QtObject model
 
     readonly property bool failed: model.installationSuccess === false
     readonly property color foreground: SystemColors.label

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import QVInstaller
+import QVInstaller.Components
 import PageTests
 
 // A test case that shows one page of a real main-window model, in a window of the smallest size.
@@ -19,6 +20,16 @@ TestCase {
         MainWindowModel {}
     }
 
+    // What the page is shown on: the window's background, on the test window's own content (a test
+    // case is never visible itself).
+    Rectangle {
+        id: stage
+        parent: testCase.Window.contentItem
+        width: testCase.width
+        height: testCase.height
+        color: AssetCatalog.color("Background", AssetCatalog.dark)
+    }
+
     // A new main-window model on the services as configured, once its start-up detection has ended.
     function makeModel() {
         windowModel = createTemporaryObject(modelComponent, testCase)
@@ -29,7 +40,7 @@ TestCase {
     function showPage(url, properties) {
         const component = Qt.createComponent(url)
         verify(component.status === Component.Ready, component.errorString())
-        page = createTemporaryObject(component, testCase, Object.assign({ width: testCase.width, height: testCase.height }, properties))
+        page = createTemporaryObject(component, stage, Object.assign({ width: stage.width, height: stage.height }, properties))
         verify(page !== null)
         return page
     }
@@ -37,8 +48,10 @@ TestCase {
     function findNamed(item, name) {
         if (item.objectName === name)
             return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findNamed(item.children[i], name)
+        // `data` holds an item's children and its other objects, dialogs among them.
+        const objects = item.data ?? []
+        for (let i = 0; i < objects.length; ++i) {
+            const found = findNamed(objects[i], name)
             if (found)
                 return found
         }
@@ -51,6 +64,13 @@ TestCase {
         return found
     }
 
+    // The button at `index` of a shown confirmation dialog.
+    function dialogButton(dialog, index) {
+        const button = findNamed(dialog.contentItem, "confirmation-dialog-button-" + index)
+        verify(button !== null, "the dialog has no button " + index)
+        return button
+    }
+
     // Keeps a picture of the page in the light and the dark appearance.
     function screenshot(name) {
         const folder = PageTestServices.artefactsFolder()
@@ -58,14 +78,18 @@ TestCase {
             return
         for (const dark of [false, true]) {
             PageTestServices.setDarkAppearance(dark)
-            waitForRendering(page)
-            const image = grabImage(page)
+            waitForRendering(stage)
+            const image = grabImage(stage)
             image.save(folder + "/" + name + (dark ? "-dark" : "-light") + ".png")
         }
         PageTestServices.setDarkAppearance(false)
     }
 
     function cleanup() {
+        // The page goes before the model it shows.
+        if (page)
+            page.destroy()
+        wait(0)
         page = null
         windowModel = null
         PageTestServices.reset()

@@ -98,6 +98,8 @@ bool PageTestServices::descriptorExists(const QString& bundleIdentifier, int dom
 
 void PageTestServices::refuseAuthorization()
 {
+    // An older daemon has to be blessed again, which needs the right.
+    connectionManager_->daemonVersion = "0.9";
     jobManager_->failure = std::make_exception_ptr(JobManagerError::authorizationServiceError(-60005));
 }
 

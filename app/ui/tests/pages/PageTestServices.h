@@ -29,7 +29,7 @@ public:
     /// Writes the browser's descriptor for the current user (1) or for all users (2).
     Q_INVOKABLE void installDescriptor(const QString& bundleIdentifier, int domain);
     Q_INVOKABLE bool descriptorExists(const QString& bundleIdentifier, int domain) const;
-    /// Makes blessing the daemon fail as a refused administrator right does.
+    /// Makes the daemon need blessing, which fails as a refused administrator right does.
     Q_INVOKABLE void refuseAuthorization();
     /// Makes every installation through the daemon fail.
     Q_INVOKABLE void failDaemonInstallations();

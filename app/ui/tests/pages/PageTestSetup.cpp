@@ -1,3 +1,4 @@
+#include "app/ui/QVInstallerApp.h"
 #include "app/ui/tests/pages/PageTestServices.h"
 
 #include <QQmlEngine>
@@ -15,6 +16,7 @@ class PageTestSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
+        QVInstallerApp::useWindowFont();
         static PageTestServices services;
         engine->addImportPath(QStringLiteral("qrc:/"));
         qmlRegisterSingletonInstance("PageTests", 1, 0, "PageTestServices", &services);

@@ -54,14 +54,14 @@ PageTestCase {
         compare(dialog.configuration.buttons.map(button => button.title), ["Go back", "Close anyway"])
         screenshot("close-confirmation")
 
-        dialog.configuration.buttons[0].trigger()
-        dialog.close()
+        mouseClick(dialogButton(dialog, 0))
         tryVerify(() => !manager.showAlert)
         verify(PageTestServices.trackedEvents().indexOf("Installer Closed") < 0)
 
         manager.showAlert = true
         tryVerify(() => dialog.opened)
-        dialog.configuration.buttons[1].trigger()
+        mouseClick(dialogButton(dialog, 1))
+        tryVerify(() => !manager.showAlert)
         const closed = PageTestServices.trackedEvents().indexOf("Installer Closed")
         verify(closed >= 0)
         compare(PageTestServices.trackedProperties()[closed], '{"source":"exitButton"}')

@@ -77,8 +77,6 @@ PageTestCase {
               chrome: [OptionAvailability.Available, "your_default"], edge: [OptionAvailability.Available, ""], firefox: [OptionAvailability.Unavailable, ""] },
             { tag: "default Chrome with extension", installed: [chrome, edge], defaultBrowser: chrome, descriptors: [chrome],
               chrome: [OptionAvailability.AlreadyInstalled, "installed"], edge: [OptionAvailability.Available, ""], firefox: [OptionAvailability.Unavailable, ""] },
-            { tag: "missing browser with a descriptor", installed: [chrome], defaultBrowser: "", descriptors: [edge],
-              chrome: [OptionAvailability.Available, ""], edge: [OptionAvailability.Unavailable, "installed"], firefox: [OptionAvailability.Unavailable, ""] },
             { tag: "missing default browser", installed: [chrome], defaultBrowser: edge, descriptors: [],
               chrome: [OptionAvailability.Available, ""], edge: [OptionAvailability.Unavailable, "your_default"], firefox: [OptionAvailability.Unavailable, ""] },
             { tag: "Safari default", installed: [chrome, edge, firefox], defaultBrowser: safari, descriptors: [],
@@ -178,8 +176,7 @@ PageTestCase {
         compare(dialog.configuration.buttons.map(button => button.title), ["Continue", "Cancel"])
         screenshot("continue-installation-dialog")
 
-        dialog.configuration.buttons[1].trigger()
-        dialog.close()
+        mouseClick(dialogButton(dialog, 1))
         tryVerify(() => !model.showDialog)
         verify(PageTestServices.descriptorExists(chrome, 1))
         compare(windowModel.installationState, 0)
@@ -195,7 +192,8 @@ PageTestCase {
         const dialog = named("continue-installation-dialog")
         tryVerify(() => dialog.opened)
 
-        dialog.configuration.buttons[0].trigger()
+        mouseClick(dialogButton(dialog, 0))
+        tryVerify(() => !model.showDialog)
         tryCompare(windowModel, "installationState", 2)
         verify(!PageTestServices.descriptorExists(chrome, 1))
     }

@@ -3,25 +3,9 @@ import QtTest
 import QVInstaller
 import PageTests
 
-TestCase {
+PageTestCase {
     id: testCase
     name: "MainWindow"
-    when: windowShown
-
-    function cleanup() {
-        PageTestServices.reset()
-    }
-
-    function findNamed(item, name) {
-        if (item.objectName === name)
-            return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findNamed(item.children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
 
     function test_the_window_opens_at_its_minimum_and_stays_within_its_bounds() {
         const component = Qt.createComponent("qrc:/QVInstaller/Main.qml")
@@ -37,14 +21,13 @@ TestCase {
 
     function test_the_splash_shows_until_detection_ends_then_the_page_of_the_state() {
         PageTestServices.setInstalledBrowsers(["com.google.Chrome"])
-        const component = Qt.createComponent("qrc:/QVInstaller/MainWindow.qml")
-        verify(component.status === Component.Ready, component.errorString())
-        const mainWindow = createTemporaryObject(component, testCase, { width: 720, height: 536 })
-        const splash = findNamed(mainWindow, "splash")
+        showPage("qrc:/QVInstaller/MainWindow.qml", {})
+        const splash = named("splash")
         verify(splash.visible)
-        verify(findNamed(mainWindow, "installation-configuration-page") === null)
+        verify(findNamed(page, "installation-configuration-page") === null)
+        screenshot("splash")
 
-        tryVerify(() => findNamed(mainWindow, "installation-configuration-page") !== null, 5000)
+        tryVerify(() => findNamed(page, "installation-configuration-page") !== null, 5000)
         verify(!splash.visible)
     }
 }
