@@ -1,13 +1,32 @@
 #include "core/PlatformFileManager.h"
 
+#include "platform/foundation/PlatformRoot.h"
+
 namespace core {
 
 namespace {
+
 platform::FileManager& files()
 {
     return platform::FileManager::defaultManager();
 }
+
+mode_t modeOr(const std::optional<platform::FileAttributes>& attributes, mode_t fallback)
+{
+    return attributes && attributes->posixPermissions ? *attributes->posixPermissions : fallback;
+}
+
 } // namespace
+
+std::optional<TrustedFolderTree> PlatformFileManager::machineTree(const std::filesystem::path& path)
+{
+    const auto machineFolders = files().urls(platform::SearchPathDirectory::applicationSupport,
+                                             platform::localDomainMask | platform::systemDomainMask);
+    for (const auto& folder : machineFolders)
+        if (TrustedFolderTree::isWithin(path, folder))
+            return TrustedFolderTree(platform::platformRoot());
+    return std::nullopt;
+}
 
 void PlatformFileManager::copyItem(const std::filesystem::path& at, const std::filesystem::path& to)
 {
@@ -16,23 +35,33 @@ void PlatformFileManager::copyItem(const std::filesystem::path& at, const std::f
 
 void PlatformFileManager::removeItem(const std::filesystem::path& at)
 {
-    files().removeItem(at);
+    if (const auto tree = machineTree(at))
+        tree->removeItem(at);
+    else
+        files().removeItem(at);
 }
 
 void PlatformFileManager::createDirectory(const std::filesystem::path& at, bool withIntermediateDirectories,
                                           const std::optional<platform::FileAttributes>& attributes)
 {
-    files().createDirectory(at, withIntermediateDirectories, attributes);
+    if (const auto tree = machineTree(at))
+        tree->createDirectory(at, withIntermediateDirectories, modeOr(attributes, machineFolderMode));
+    else
+        files().createDirectory(at, withIntermediateDirectories, attributes);
 }
 
 bool PlatformFileManager::fileExists(const std::string& atPath)
 {
+    if (const auto tree = machineTree(atPath))
+        return tree->fileExists(atPath);
     return files().fileExists(atPath);
 }
 
 bool PlatformFileManager::createFile(const std::string& atPath, const std::optional<std::vector<std::uint8_t>>& contents,
                                      const std::optional<platform::FileAttributes>& attributes)
 {
+    if (const auto tree = machineTree(atPath))
+        return tree->createFile(atPath, contents.value_or(std::vector<std::uint8_t>{}), modeOr(attributes, machineFileMode));
     return files().createFile(atPath, contents, attributes);
 }
 

@@ -3,11 +3,15 @@
 
 #include "platform/cli/CommandParser.h"
 #include "platform/cli/ExitStatus.h"
+#include "platform/log/Logging.h"
 
 #include <exception>
 
 int main(int argc, char* argv[])
 {
+    // Its standard error is a log file or the service manager's, never a user's terminal: where there
+    // is no journal it keeps every line, so that who was served or refused stays on record.
+    platform::log::Logging::setStandardErrorLevel(platform::log::Level::debug);
     try {
         qvdaemon::registerDaemonServices();
         platform::cli::parseAsRoot<qvdaemon::HelperTool>(argc, argv)->run();

@@ -9,16 +9,18 @@ usage() {
     cat >&2 <<USAGE
 usage: $0 --out DIR --team TEAM [--anchor DIR] [--markers developer-id|development]
           [--critical-markers] [--critical-extension OID] [--no-code-signing-usage]
+          [--first-ou OU]
   --anchor DIR               sign with the anchor of an identity made before instead of a new one
   --markers                  Developer ID markers (default) or the development ones
   --critical-markers         mark the marker extensions critical
   --critical-extension OID   add an unknown critical extension to the leaf
   --no-code-signing-usage    leave the code-signing extended key usage out of the leaf
+  --first-ou OU              give the leaf a second subject OU, before the team's
 USAGE
     exit 64
 }
 
-out= team= anchor_dir= markers=developer-id critical= extra_oid= code_signing=codeSigning
+out= team= anchor_dir= markers=developer-id critical= extra_oid= code_signing=codeSigning first_ou=
 while [ $# -gt 0 ]; do
     case "$1" in
         --out) out=$2; shift 2 ;;
@@ -28,6 +30,7 @@ while [ $# -gt 0 ]; do
         --critical-markers) critical="critical,"; shift ;;
         --critical-extension) extra_oid=$2; shift 2 ;;
         --no-code-signing-usage) code_signing=emailProtection; shift ;;
+        --first-ou) first_ou="/OU=$2"; shift 2 ;;
         *) usage ;;
     esac
 done
@@ -87,7 +90,7 @@ issue() { # name subject issuer-cert issuer-key section
         -extfile "$work/extensions.cnf" -extensions "$5" -out "$work/$1.pem" 2>/dev/null
 }
 issue intermediate "/CN=QV Development Signing Authority/O=Quorvel Development" "$work/anchor.pem" "$work/anchor-key.pem" intermediate
-issue leaf "/CN=QV Development Application: Quorvel ($team)/OU=$team/O=Quorvel Development" \
+issue leaf "/CN=QV Development Application: Quorvel ($team)$first_ou/OU=$team/O=Quorvel Development" \
     "$work/intermediate.pem" "$work/intermediate-key.pem" leaf
 
 cat "$work/leaf.pem" "$work/intermediate.pem" "$work/anchor.pem" > "$work/chain.pem"

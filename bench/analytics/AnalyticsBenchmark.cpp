@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <semaphore>
+#include <thread>
 #include <vector>
 
 using platform::analytics::Analytics;
@@ -102,6 +103,45 @@ void BM_Deliver10000Events(benchmark::State& state)
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Deliver10000Events)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Deliver10000EventsFromTwoClients(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::testing::TemporaryFolder data;
+        ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        Collector collector;
+        state.ResumeTiming();
+        {
+            // Two clients on one queue, as two instances of the application: one of them sends.
+            Analytics first(configuration(collector.port()));
+            Analytics second(configuration(collector.port()));
+            std::thread other([&] {
+                for (int index = 0; index < eventCount / 2; ++index) {
+                    second.track("Installer Started", properties(index));
+                }
+            });
+            for (int index = eventCount / 2; index < eventCount; ++index) {
+                first.track("Installer Started", properties(index));
+            }
+            other.join();
+            flushAndWait(second);
+            flushAndWait(first);
+            if (!collector.waitForDelivered(eventCount)) {
+                state.SkipWithError("not every event was delivered");
+            }
+        }
+        state.PauseTiming();
+        if (collector.deliveredEvents().size() != eventCount) {
+            state.SkipWithError("an event was delivered twice");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["events_per_s"] =
+        benchmark::Counter(static_cast<double>(eventCount) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Deliver10000EventsFromTwoClients)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "platform/analytics/StorageFolder.h"
 #include "platform/analytics/Uploader.h"
 
+#include <stdexcept>
+
 namespace platform::analytics {
 namespace {
 
@@ -18,13 +20,15 @@ std::size_t batchEventBytes(const Configuration& configuration)
 
 } // namespace
 
-Analytics::Analytics(Configuration configuration)
-    : flushAt_(std::max<std::size_t>(configuration.flushAt, 1)),
-      queue_(std::make_unique<DiskQueue>(storageFolder(configuration.applicationIdentifier),
-                                         configuration.maxQueueBytes, batchEventBytes(configuration))),
-      events_(std::make_unique<EventFactory>(configuration, loadOrCreateAnonymousId(queue_->folder()))),
-      uploader_(std::make_unique<Uploader>(configuration, *queue_))
+Analytics::Analytics(Configuration configuration) : flushAt_(std::max<std::size_t>(configuration.flushAt, 1))
 {
+    if (configuration.writeKey.empty()) {
+        throw std::invalid_argument("an analytics client needs a write key");
+    }
+    queue_ = std::make_unique<DiskQueue>(storageFolder(configuration.applicationIdentifier),
+                                         configuration.maxQueueBytes, batchEventBytes(configuration));
+    events_ = std::make_unique<EventFactory>(configuration, loadOrCreateAnonymousId(queue_->folder()));
+    uploader_ = std::make_unique<Uploader>(configuration, *queue_);
 }
 
 Analytics::~Analytics() = default;

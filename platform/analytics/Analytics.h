@@ -22,10 +22,12 @@ class Analytics {
 public:
     /// Largest serialised event; a larger one is dropped.
     static constexpr std::size_t maxEventBytes = 32 * 1024;
-    /// Largest request body of one batch.
-    static constexpr std::size_t maxBatchBytes = 500 * 1024;
+    /// Largest request body of one batch, in bytes as sent: the service refuses more than 500 KB,
+    /// and its own clients keep this margin below that.
+    static constexpr std::size_t maxBatchBytes = 475'000;
 
-    /// Throws std::invalid_argument when the application identifier cannot name a folder.
+    /// Throws std::invalid_argument without a write key or when the application identifier cannot
+    /// name a folder. Several clients, in one process or several, may share one application's queue.
     explicit Analytics(Configuration configuration);
     ~Analytics();
     Analytics(const Analytics&) = delete;

@@ -27,6 +27,23 @@ std::string readFile(const std::filesystem::path& file)
     return contents.str();
 }
 
+std::filesystem::path createdFolder(std::filesystem::path folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder / "batches", error);
+    if (error) {
+        analyticsLog().error("Could not create the analytics queue folder: %{public}s", {error.message()});
+    }
+    return folder;
+}
+
+bool isBatchName(const std::filesystem::path& file)
+{
+    const auto stem = file.stem().string();
+    return file.extension() == ".jsonl" && !stem.empty() &&
+           std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::vector<std::string> lines(const std::string& contents)
 {
     std::vector<std::string> result;
@@ -47,25 +64,45 @@ std::vector<std::string> lines(const std::string& contents)
 } // namespace
 
 DiskQueue::DiskQueue(std::filesystem::path folder, std::uintmax_t maxBytes, std::size_t maxBatchBytes)
-    : folder_(std::move(folder)),
+    : folder_(createdFolder(std::move(folder))),
       batchFolder_(folder_ / "batches"),
       pendingFile_(folder_ / "pending.jsonl"),
       sealingFile_(folder_ / "sealing.jsonl"),
       maxBytes_(maxBytes),
-      maxBatchBytes_(maxBatchBytes)
+      maxBatchBytes_(maxBatchBytes),
+      ownerLock_(folder_ / "owner.lock"),
+      pendingLock_(folder_ / "pending.lock")
 {
-    std::error_code error;
-    std::filesystem::create_directories(batchFolder_, error);
-    if (error) {
-        analyticsLog().error("Could not create the analytics queue folder: %{public}s", {error.message()});
+    std::lock_guard lock(pendingMutex_);
+    openPending();
+}
+
+DiskQueue::~DiskQueue()
+{
+    if (pendingDescriptor_ >= 0) {
+        ::close(pendingDescriptor_);
     }
+}
+
+bool DiskQueue::acquire()
+{
+    if (!owner_ && ownerLock_.tryLockExclusive()) {
+        owner_ = true;
+        loadBatches();
+    }
+    return owner_;
+}
+
+void DiskQueue::loadBatches()
+{
+    batches_.clear();
+    batchBytes_ = 0;
+    std::error_code error;
     std::vector<std::filesystem::path> found;
     for (const auto& item : std::filesystem::directory_iterator(batchFolder_, error)) {
         if (item.path().extension() == ".tmp") {
             std::filesystem::remove(item.path(), error);
-        } else if (const auto stem = item.path().stem().string();
-                   item.path().extension() == ".jsonl" && !stem.empty() &&
-                   std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        } else if (isBatchName(item.path())) {
             found.push_back(item.path());
         }
     }
@@ -78,15 +115,6 @@ DiskQueue::DiskQueue(std::filesystem::path folder, std::uintmax_t maxBytes, std:
         batchBytes_ += contents.size();
         nextSequence_ = std::max<std::uint64_t>(nextSequence_, std::stoull(file.stem().string()) + 1);
     }
-    std::lock_guard lock(pendingMutex_);
-    openPending();
-}
-
-DiskQueue::~DiskQueue()
-{
-    if (pendingDescriptor_ >= 0) {
-        ::close(pendingDescriptor_);
-    }
 }
 
 void DiskQueue::openPending()
@@ -97,14 +125,34 @@ void DiskQueue::openPending()
     }
 }
 
+bool DiskQueue::ensurePendingIsCurrent()
+{
+    // The owner may have moved the pending file away for sealing since it was opened here.
+    struct stat opened {};
+    struct stat current {};
+    if (pendingDescriptor_ >= 0 && ::fstat(pendingDescriptor_, &opened) == 0 && ::stat(pendingFile_.c_str(), &current) == 0 &&
+        opened.st_ino == current.st_ino && opened.st_dev == current.st_dev) {
+        return true;
+    }
+    if (pendingDescriptor_ >= 0) {
+        ::close(pendingDescriptor_);
+    }
+    openPending();
+    return pendingDescriptor_ >= 0;
+}
+
 std::optional<std::size_t> DiskQueue::append(std::string_view event)
 {
     std::lock_guard lock(pendingMutex_);
-    if (pendingDescriptor_ < 0) {
-        openPending();
-        if (pendingDescriptor_ < 0) {
-            return std::nullopt;
-        }
+    if (!pendingLock_.lockShared()) {
+        return std::nullopt;
+    }
+    struct Unlock {
+        LockFile& lock;
+        ~Unlock() { lock.unlock(); }
+    } unlock{pendingLock_};
+    if (!ensurePendingIsCurrent()) {
+        return std::nullopt;
     }
     // One write per event: O_APPEND keeps the line whole, and once the call returns the kernel
     // holds it even if this process dies.
@@ -131,19 +179,23 @@ void DiskQueue::seal()
     }
     {
         std::lock_guard lock(pendingMutex_);
-        struct stat status {};
-        if (pendingDescriptor_ < 0 || ::fstat(pendingDescriptor_, &status) != 0 || status.st_size == 0) {
+        if (!pendingLock_.lockExclusive()) {
             return;
         }
-        ::close(pendingDescriptor_);
-        pendingDescriptor_ = -1;
-        std::error_code error;
-        std::filesystem::rename(pendingFile_, sealingFile_, error);
-        if (error) {
-            analyticsLog().error("Could not seal the analytics queue: %{public}s", {error.message()});
+        struct stat status {};
+        const bool anyPending = ::stat(pendingFile_.c_str(), &status) == 0 && status.st_size > 0;
+        if (anyPending) {
+            std::error_code error;
+            std::filesystem::rename(pendingFile_, sealingFile_, error);
+            if (error) {
+                analyticsLog().error("Could not seal the analytics queue: %{public}s", {error.message()});
+            }
+            pendingCount_ = 0;
         }
-        openPending();
-        pendingCount_ = 0;
+        pendingLock_.unlock();
+        if (!anyPending) {
+            return;
+        }
     }
     splitSealing();
     enforceBound();
@@ -180,12 +232,10 @@ bool DiskQueue::splitSealing()
     return true;
 }
 
-bool DiskQueue::writeBatch(const std::string& contents, std::size_t events)
+bool DiskQueue::writeFile(const std::filesystem::path& file, const std::string& contents)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "%020llu.jsonl", static_cast<unsigned long long>(nextSequence_));
-    const auto file = batchFolder_ / name;
-    const auto temporary = batchFolder_ / (std::string(name) + ".tmp");
+    // Written aside and renamed into place, so that a batch file is always whole.
+    const auto temporary = std::filesystem::path(file).concat(".tmp");
     {
         std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
         output << contents;
@@ -201,6 +251,17 @@ bool DiskQueue::writeBatch(const std::string& contents, std::size_t events)
     std::filesystem::rename(temporary, file, error);
     if (error) {
         analyticsLog().error("Could not write an analytics batch: %{public}s", {error.message()});
+        return false;
+    }
+    return true;
+}
+
+bool DiskQueue::writeBatch(const std::string& contents, std::size_t events)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%020llu.jsonl", static_cast<unsigned long long>(nextSequence_));
+    const auto file = batchFolder_ / name;
+    if (!writeFile(file, contents)) {
         return false;
     }
     ++nextSequence_;
@@ -241,12 +302,26 @@ std::optional<Batch> DiskQueue::oldest()
     return std::nullopt;
 }
 
-void DiskQueue::remove(const Batch& batch)
+void DiskQueue::removeFirst(const Batch& batch, std::size_t count)
 {
-    std::error_code ignored;
-    std::filesystem::remove(batch.file, ignored);
     const auto found = std::find_if(batches_.begin(), batches_.end(),
                                     [&](const Entry& entry) { return entry.file == batch.file; });
+    if (count < batch.events.size()) {
+        std::string rest;
+        for (auto event = batch.events.begin() + static_cast<std::ptrdiff_t>(count); event != batch.events.end(); ++event) {
+            rest.append(*event).push_back('\n');
+        }
+        // Should the rest not be written, the whole batch stays: the service drops events whose
+        // message ids it has seen, but cannot bring back lost ones.
+        if (writeFile(batch.file, rest) && found != batches_.end()) {
+            batchBytes_ = batchBytes_ - found->bytes + rest.size();
+            found->bytes = rest.size();
+            found->events = batch.events.size() - count;
+        }
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(batch.file, ignored);
     if (found != batches_.end()) {
         batchBytes_ -= found->bytes;
         batches_.erase(found);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/analytics/LockFile.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +21,12 @@ struct Batch {
     std::vector<std::string> events;
 };
 
-/// The on-disk queue. Tracked events are appended, one line each, to a pending file with a single
-/// write, so a crash of the process loses none. The uploading thread seals the pending events into
-/// batch files of bounded size, sends them oldest first and removes each once it is done with it.
-/// The batch files together stay under a byte bound; the oldest are dropped first.
+/// The on-disk queue, which several clients (in one process or several) may share. Tracked events
+/// are appended, one line each, to a pending file with a single write, so a crash of the process
+/// loses none. One client at a time owns the queue: it seals the pending events of every client
+/// into batch files of bounded size, sends them oldest first and removes each once it is done with
+/// it, so each event goes out once. The batch files together stay under a byte bound; the oldest
+/// are dropped first.
 class DiskQueue {
 public:
     DiskQueue(std::filesystem::path folder, std::uintmax_t maxBytes, std::size_t maxBatchBytes);
@@ -30,19 +34,23 @@ public:
     DiskQueue(const DiskQueue&) = delete;
     DiskQueue& operator=(const DiskQueue&) = delete;
 
-    /// Appends one serialised event; any thread. Returns the number of events now waiting for
-    /// `seal`, or nothing when the event could not be written (logged).
+    /// Appends one serialised event; any thread. Returns the number of events this client appended
+    /// since its last seal, or nothing when the event could not be written (logged).
     std::optional<std::size_t> append(std::string_view event);
-    /// Events appended since the last seal.
+    /// Events this client appended since its last seal.
     std::size_t pendingCount() const { return pendingCount_.load(); }
 
-    /// Moves every pending event into batches, then enforces the bound. Uploading thread only, as
-    /// are the members below.
+    /// Makes this client the queue's owner unless another client is; on becoming it, takes on the
+    /// batches left on disk. True while this client owns the queue. Uploading thread only, as are
+    /// the members below, which only an owner may call.
+    bool acquire();
+    /// Moves every pending event into batches, then enforces the bound.
     void seal();
     bool hasBatches() const { return !batches_.empty(); }
     /// The oldest batch, read from its file.
     std::optional<Batch> oldest();
-    void remove(const Batch& batch);
+    /// Removes the first `count` events of the batch (the whole batch when that is all of them).
+    void removeFirst(const Batch& batch, std::size_t count);
 
     const std::filesystem::path& folder() const { return folder_; }
 
@@ -53,8 +61,11 @@ private:
         std::size_t events;
     };
 
+    bool ensurePendingIsCurrent();
     void openPending();
+    void loadBatches();
     bool splitSealing();
+    bool writeFile(const std::filesystem::path& file, const std::string& contents);
     bool writeBatch(const std::string& contents, std::size_t events);
     void enforceBound();
 
@@ -64,6 +75,12 @@ private:
     std::filesystem::path sealingFile_;
     std::uintmax_t maxBytes_;
     std::size_t maxBatchBytes_;
+
+    // Held by the owner for as long as it lives.
+    LockFile ownerLock_;
+    bool owner_ = false;
+    // Shared by appenders while they write; the owner takes it alone to move the pending file.
+    LockFile pendingLock_;
 
     std::mutex pendingMutex_;
     int pendingDescriptor_ = -1;

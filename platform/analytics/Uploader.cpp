@@ -1,13 +1,16 @@
 #include "platform/analytics/Uploader.h"
 
+#include "platform/analytics/Analytics.h"
 #include "platform/analytics/AnalyticsLog.h"
 #include "platform/analytics/EventFactory.h"
+#include "platform/analytics/ServiceAnswer.h"
 #include "platform/analytics/Timestamp.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::analytics {
@@ -32,13 +35,16 @@ Uploader::Uploader(const Configuration& configuration, DiskQueue& queue)
       flushAt_(std::max<std::size_t>(configuration.flushAt, 1)),
       flushInterval_(configuration.flushInterval),
       requestTimeout_(configuration.requestTimeout),
+      clock_(configuration.clock ? configuration.clock : RetryClock([] { return Clock::now(); })),
       queue_(queue),
       transport_(configuration.caBundle),
       backoff_(configuration.retryBase, configuration.retryCap),
-      notBefore_(Clock::now())
+      notBefore_(now())
 {
     // Events left by an earlier run form their own batches and go out first.
-    queue_.seal();
+    if (queue_.acquire()) {
+        queue_.seal();
+    }
     thread_ = std::thread([this] { run(); });
 }
 
@@ -66,14 +72,14 @@ void Uploader::flush(std::function<void()> completion)
 {
     {
         std::lock_guard lock(mutex_);
-        flushRequests_.push_back({Clock::now(), std::move(completion)});
+        flushRequests_.push_back({now(), std::move(completion)});
     }
     wake_.notify_one();
 }
 
 void Uploader::run()
 {
-    auto nextInterval = Clock::now() + flushInterval_;
+    auto nextInterval = now() + flushInterval_;
     while (true) {
         std::vector<FlushRequest> arrived;
         {
@@ -83,10 +89,11 @@ void Uploader::run()
                 if (queue_.hasBatches()) {
                     wakeAt = std::min(wakeAt, notBefore_);
                 }
-                if (Clock::now() >= wakeAt) {
+                const auto current = now();
+                if (current >= wakeAt) {
                     break;
                 }
-                wake_.wait_until(lock, wakeAt);
+                wake_.wait_for(lock, wakeAt - current);
             }
             if (stopping_) {
                 break;
@@ -95,10 +102,10 @@ void Uploader::run()
             eventsWaiting_ = false;
         }
 
-        const auto now = Clock::now();
-        const bool intervalEnded = now >= nextInterval;
+        const auto woken = now();
+        const bool intervalEnded = woken >= nextInterval;
         if (intervalEnded) {
-            nextInterval = now + flushInterval_;
+            nextInterval = woken + flushInterval_;
         }
         // The deadline counts from the first waiting caller's request, so that a request already
         // in flight when it asked does not lengthen its wait.
@@ -109,13 +116,18 @@ void Uploader::run()
         for (auto& request : arrived) {
             flushing_.push_back(std::move(request.completion));
         }
+        // Another client owns the queue and sends this one's events too; it is asked again later.
+        if (!queue_.acquire()) {
+            endFlush();
+            continue;
+        }
         if (flushAsked || intervalEnded || queue_.pendingCount() >= flushAt_) {
             queue_.seal();
         }
 
         if (!flushing_.empty()) {
             continueFlush();
-        } else if (queue_.hasBatches() && Clock::now() >= notBefore_) {
+        } else if (queue_.hasBatches() && now() >= notBefore_) {
             sendOldest(requestTimeout_);
         }
     }
@@ -136,9 +148,10 @@ void Uploader::continueFlush()
     // A flush tries at once even during a back-off, since it may be the last chance before the
     // process ends; only a delay the service asked for is honoured. It ends at the first failure
     // or at its deadline, so its completion never waits on a collector that does not answer.
-    const auto now = Clock::now();
-    const bool mayUpload = queue_.hasBatches() && now < flushDeadline_ && !(retryAfterInForce_ && now < notBefore_);
-    if (mayUpload && sendOldest(std::chrono::duration_cast<std::chrono::milliseconds>(flushDeadline_ - now))) {
+    const auto current = now();
+    const bool mayUpload =
+        queue_.hasBatches() && current < flushDeadline_ && !(retryAfterInForce_ && current < notBefore_);
+    if (mayUpload && sendOldest(std::chrono::duration_cast<std::chrono::milliseconds>(flushDeadline_ - current))) {
         return;
     }
     endFlush();
@@ -161,9 +174,15 @@ bool Uploader::sendOldest(std::chrono::milliseconds timeout)
     if (!batch) {
         return true;
     }
-    HttpRequest request = makeRequest(*batch);
-    if (hook_) {
-        request = hook_(std::move(request));
+    if (batch->file != attemptedBatch_) {
+        attemptedBatch_ = batch->file;
+        failedAttempts_ = 0;
+    }
+    auto [request, count] = fittingRequest(*batch);
+    if (count == 0) {
+        analyticsLog().error("An analytics event does not fit in a request; dropped it.");
+        queue_.removeFirst(*batch, 1);
+        return true;
     }
     const HttpResponse response = transport_.send(request, timeout, cancelled_);
     if (!response.status) {
@@ -171,40 +190,69 @@ bool Uploader::sendOldest(std::chrono::milliseconds timeout)
         return false;
     }
     const long status = *response.status;
-    if (status >= 200 && status < 300) {
-        queue_.remove(*batch);
+    switch (serviceAnswer(status)) {
+    case ServiceAnswer::delivered:
+        queue_.removeFirst(*batch, count);
         backoff_.reset();
+        failedAttempts_ = 0;
         retryAfterInForce_ = false;
-        notBefore_ = Clock::now();
+        notBefore_ = now();
         return true;
-    }
-    if (status == 429) {
-        retryLater(response.retryAfter, "status 429");
-        return false;
-    }
-    if (status >= 400 && status < 500 && status != 408) {
+    case ServiceAnswer::refused:
         analyticsLog().error("The analytics service refused a batch of %d events with status %d; dropped it.",
-                             {batch->events.size(), status});
-        queue_.remove(*batch);
+                             {count, status});
+        queue_.removeFirst(*batch, count);
+        failedAttempts_ = 0;
         return true;
+    case ServiceAnswer::retry:
+        break;
     }
-    retryLater(std::nullopt, "status " + std::to_string(status));
+    retryLater(response.retryAfter, "status " + std::to_string(status));
     return false;
 }
 
 void Uploader::retryLater(std::optional<std::chrono::seconds> retryAfter, const std::string& reason)
 {
-    const std::chrono::milliseconds delay = retryAfter ? std::chrono::milliseconds(*retryAfter) : backoff_.next();
+    ++failedAttempts_;
+    // The service's own delay, within bounds: "0" would make a tight loop, a far date a long silence.
+    const std::chrono::milliseconds delay =
+        retryAfter ? std::chrono::milliseconds(std::clamp(*retryAfter, shortestRetryAfter, longestRetryAfter))
+                   : backoff_.next();
     retryAfterInForce_ = retryAfter.has_value();
-    notBefore_ = Clock::now() + delay;
+    notBefore_ = now() + delay;
     analyticsLog().notice("Could not upload analytics events (%{public}s); retrying in %d ms.",
                           {reason, delay.count()});
 }
 
-HttpRequest Uploader::makeRequest(const Batch& batch) const
+std::pair<HttpRequest, std::size_t> Uploader::fittingRequest(const Batch& batch) const
+{
+    std::size_t count = batch.events.size();
+    while (count > 0) {
+        // Measured on the bytes that go out, after the hook: the service refuses a larger body, and
+        // with it the events. The hook sees only requests that fit before it.
+        HttpRequest request = makeRequest(batch, count);
+        if (request.body.size() <= Analytics::maxBatchBytes && hook_) {
+            request = hook_(std::move(request));
+        }
+        if (request.body.size() <= Analytics::maxBatchBytes) {
+            return {std::move(request), count};
+        }
+        // Leave out as many of the last events as make up the excess; at least one.
+        std::size_t excess = request.body.size() - Analytics::maxBatchBytes;
+        std::size_t kept = count;
+        while (kept > 0 && excess > 0) {
+            --kept;
+            excess -= std::min(excess, batch.events[kept].size() + 1);
+        }
+        count = std::min(kept, count - 1);
+    }
+    return {HttpRequest{}, 0};
+}
+
+HttpRequest Uploader::makeRequest(const Batch& batch, std::size_t count) const
 {
     std::string body = "{\"batch\":[";
-    for (std::size_t index = 0; index < batch.events.size(); ++index) {
+    for (std::size_t index = 0; index < count; ++index) {
         if (index > 0) {
             body.push_back(',');
         }
@@ -222,6 +270,9 @@ HttpRequest Uploader::makeRequest(const Batch& batch) const
     request.headers["Content-Type"] = "application/json";
     request.headers["Authorization"] = "Basic " + base64(writeKey_ + ":");
     request.headers["User-Agent"] = std::string(EventFactory::libraryName) + "/" + EventFactory::libraryVersion;
+    if (failedAttempts_ > 0) {
+        request.headers["X-Retry-Count"] = std::to_string(failedAttempts_);
+    }
     request.body = std::move(body);
     return request;
 }

@@ -8,17 +8,20 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::analytics {
 
-/// The client's own thread: seals queued events into batches and posts them to the service's
-/// batch endpoint one request at a time, oldest first, retrying as the answer asks.
+/// The client's own thread: once it owns the queue, seals queued events into batches and posts
+/// them to the service's batch endpoint one request at a time, oldest first, each request body
+/// within the service's limit, retrying as the answer asks.
 class Uploader {
 public:
     Uploader(const Configuration& configuration, DiskQueue& queue);
@@ -33,6 +36,11 @@ public:
     /// whatever the outcome, within the request timeout.
     void flush(std::function<void()> completion);
 
+    /// Bounds of a delay that the service asks for (Retry-After): "0" must not make a tight loop, nor
+    /// a far date stop the uploads for long.
+    static constexpr std::chrono::seconds shortestRetryAfter{1};
+    static constexpr std::chrono::seconds longestRetryAfter{300};
+
     /// The address of the batch endpoint for a scheme, host and port; absent when they form none.
     static std::optional<std::string> batchUrl(const std::string& scheme, const std::string& host, int port);
 
@@ -42,9 +50,15 @@ private:
     void run();
     void continueFlush();
     void endFlush();
-    /// Sends the oldest batch; true when it is done with (delivered or refused for good).
+    Clock::time_point now() const { return clock_(); }
+    /// Sends the oldest batch, or as many of its first events as one request holds; true when
+    /// those are done with (delivered or refused for good).
     bool sendOldest(std::chrono::milliseconds timeout);
-    HttpRequest makeRequest(const Batch& batch) const;
+    /// The request for the first `count` events of the batch, as the client builds it.
+    HttpRequest makeRequest(const Batch& batch, std::size_t count) const;
+    /// The request, rewritten by the hook, for as many of the first events as fit in the body
+    /// limit, and their number; none when not even the first fits.
+    std::pair<HttpRequest, std::size_t> fittingRequest(const Batch& batch) const;
     void retryLater(std::optional<std::chrono::seconds> retryAfter, const std::string& reason);
 
     std::string writeKey_;
@@ -53,6 +67,7 @@ private:
     std::size_t flushAt_;
     std::chrono::milliseconds flushInterval_;
     std::chrono::milliseconds requestTimeout_;
+    RetryClock clock_;
 
     DiskQueue& queue_;
     HttpTransport transport_;
@@ -61,6 +76,9 @@ private:
     // Touched by the uploading thread only.
     Clock::time_point notBefore_;
     bool retryAfterInForce_ = false;
+    // The batch last sent and how often in a row it failed, for the retry count header.
+    std::filesystem::path attemptedBatch_;
+    std::size_t failedAttempts_ = 0;
     std::vector<std::function<void()>> flushing_;
     Clock::time_point flushDeadline_;
 

@@ -74,6 +74,9 @@ std::vector<CertificateInfo> verifiedChain(CMS_ContentInfo* cms)
     std::vector<CertificateInfo> infos;
     for (int i = 0; i < sk_X509_num(chain.get()); ++i)
         infos.push_back(CertificateInfo::from(sk_X509_value(chain.get(), i)));
+    // The team is the leaf's one OU: with two, a requirement could match one while the other is shown.
+    if (infos.front().subjectValues("OU").size() > 1)
+        throw CodeSigningError(CodeSigningFailure::untrustedChain, "signing certificate names more than one team (subject OU)");
     return infos;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/log/Format.h"
 
+#include "platform/log/Escape.h"
+
 namespace platform::log {
 
 namespace {
@@ -60,7 +62,10 @@ std::string render(std::string_view format, std::span<const Argument> arguments)
         const Argument& argument = arguments[next++];
         const bool isPublic = privacy == Privacy::publicValue
             || (privacy == Privacy::unspecified && argument.kind() == Argument::Kind::number);
-        out += isPublic ? std::string_view(argument.text()) : redacted;
+        if (isPublic)
+            out += escapeControlCharacters(argument.text());
+        else
+            out += redacted;
     }
     return out;
 }

@@ -1,21 +1,136 @@
 #include "platform/log/JournalSink.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <systemd/sd-journal.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace platform::log {
 
+namespace {
+
+void appendField(std::string& out, std::string_view name, std::string_view value)
+{
+    out += name;
+    if (value.find('\n') == std::string_view::npos) {
+        out += '=';
+        out += value;
+    } else {
+        out += '\n';
+        std::uint64_t length = value.size();
+        for (int i = 0; i < 8; ++i, length >>= 8)
+            out += static_cast<char>(length & 0xff);
+        out += value;
+    }
+    out += '\n';
+}
+
+sockaddr_un addressOf(const std::string& path, socklen_t& length)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t copied = std::min(path.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path, path.data(), copied);
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + copied + 1);
+    return address;
+}
+
+} // namespace
+
+JournalSink::JournalSink(std::string socketPath)
+    : socketPath_(std::move(socketPath)), socket_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+{
+}
+
+JournalSink::~JournalSink()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+std::string JournalSink::encode(const Record& record, std::string_view identifier)
+{
+    std::string message;
+    message.reserve(record.text.size() + record.subsystem.size() + record.category.size() + 96);
+    appendField(message, "MESSAGE", record.text);
+    appendField(message, "PRIORITY", std::to_string(journalPriority(record.level)));
+    appendField(message, "SUBSYSTEM", record.subsystem);
+    appendField(message, "CATEGORY", record.category);
+    appendField(message, "SYSLOG_IDENTIFIER", identifier);
+    return message;
+}
+
 void JournalSink::write(const Record& record)
 {
-    sd_journal_send("MESSAGE=%s", record.text.c_str(), "PRIORITY=%d", journalPriority(record.level),
-                    "SUBSYSTEM=%s", record.subsystem.c_str(), "CATEGORY=%s", record.category.c_str(),
-                    "SYSLOG_IDENTIFIER=%s", program_invocation_short_name, nullptr);
+    if (socket_ < 0)
+        return;
+    const std::string message = encode(record, program_invocation_short_name);
+    if (!sendDatagram(message) && (errno == EMSGSIZE || errno == ENOBUFS))
+        sendInMemoryFile(message);
+}
+
+bool JournalSink::sendDatagram(const std::string& message) const
+{
+    socklen_t length = 0;
+    const sockaddr_un address = addressOf(socketPath_, length);
+    ssize_t sent = 0;
+    do
+        sent = ::sendto(socket_, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), length);
+    while (sent < 0 && errno == EINTR);
+    return sent >= 0;
+}
+
+void JournalSink::sendInMemoryFile(const std::string& message) const
+{
+    const int file = ::memfd_create("journal-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (file < 0)
+        return;
+    std::size_t written = 0;
+    while (written < message.size()) {
+        const ssize_t n = ::write(file, message.data() + written, message.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(file);
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // The journal reads only a file that can no longer change.
+    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(file);
+        return;
+    }
+    socklen_t length = 0;
+    sockaddr_un address = addressOf(socketPath_, length);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr header{};
+    header.msg_name = &address;
+    header.msg_namelen = length;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&header);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &file, sizeof(int));
+    while (::sendmsg(socket_, &header, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+    ::close(file);
 }
 
 bool JournalSink::available()
 {
     struct stat info {};
-    return ::stat("/run/systemd/journal/socket", &info) == 0 && S_ISSOCK(info.st_mode);
+    return ::stat(defaultSocket, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 } // namespace platform::log

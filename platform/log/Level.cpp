@@ -1,6 +1,9 @@
 #include "platform/log/Level.h"
 
+#include <strings.h>
 #include <syslog.h>
+
+#include <string>
 
 namespace platform::log {
 
@@ -14,6 +17,15 @@ const char* levelName(Level level)
     case Level::fault: return "fault";
     }
     return "default";
+}
+
+std::optional<Level> levelNamed(std::string_view name)
+{
+    const std::string text(name);
+    for (Level level : {Level::debug, Level::info, Level::notice, Level::error, Level::fault})
+        if (::strcasecmp(text.c_str(), levelName(level)) == 0)
+            return level;
+    return std::nullopt;
 }
 
 int journalPriority(Level level)

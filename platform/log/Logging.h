@@ -1,19 +1,25 @@
 #pragma once
 
+#include "platform/log/Level.h"
 #include "platform/log/Sink.h"
 
 #include <memory>
 
 namespace platform::log {
 
-/// The process-wide destination of log lines. By default the journal when its socket exists,
-/// otherwise standard error.
+/// The process-wide destination of log lines. By default the journal when its socket exists, otherwise
+/// standard error, where only errors and faults are written unless `QV_LOG_LEVEL` names a lower level
+/// (`debug`, `info` or `default`) or the program sets another with `setStandardErrorLevel`.
 class Logging {
 public:
+    static constexpr const char* levelVariable = "QV_LOG_LEVEL";
+
     static std::shared_ptr<Sink> sink();
     /// Replaces the destination; null restores the default.
     static void setSink(std::shared_ptr<Sink> sink);
     static std::shared_ptr<Sink> makeDefaultSink();
+    /// The least level standard error takes in this program when `QV_LOG_LEVEL` does not name one.
+    static void setStandardErrorLevel(Level level);
 };
 
 } // namespace platform::log

@@ -7,6 +7,8 @@ namespace platform::log {
 
 void StandardErrorSink::write(const Record& record)
 {
+    if (record.level < least_)
+        return;
     // One write per line so lines of several threads do not interleave.
     const std::string line = record.subsystem + ":" + record.category + " [" + levelName(record.level) + "] "
         + record.text + "\n";

@@ -1,7 +1,10 @@
 #include "platform/workspace/DesktopEntry.h"
 
 #include "platform/workspace/KeyFile.h"
+#include "platform/workspace/ProgramSearch.h"
 #include "platform/workspace/WorkspaceError.h"
+
+#include <algorithm>
 
 namespace platform::workspace {
 
@@ -20,9 +23,29 @@ std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& path
     entry.type_ = file.string(group, "Type").value_or("");
     entry.hidden_ = file.boolean(group, "Hidden").value_or(false);
     entry.exec_ = file.string(group, "Exec");
+    entry.tryExec_ = file.string(group, "TryExec");
+    entry.mimeTypes_ = file.stringList(group, "MimeType");
     entry.name_ = file.string(group, "Name").value_or("");
     entry.icon_ = file.string(group, "Icon").value_or("");
     return entry;
+}
+
+bool DesktopEntry::programsExist() const
+{
+    if (tryExec_ && !ProgramSearch::isInstalled(*tryExec_))
+        return false;
+    if (!exec_)
+        return true;
+    try {
+        return ProgramSearch::isInstalled(ExecLine::parse(*exec_).arguments().front());
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool DesktopEntry::supports(const std::string& mimeType) const
+{
+    return std::ranges::find(mimeTypes_, mimeType) != mimeTypes_.end();
 }
 
 std::vector<std::vector<std::string>> DesktopEntry::commandLines(const std::vector<std::string>& urls) const

@@ -19,6 +19,14 @@ public:
     /// An application that has not been deleted (`Hidden=true` deletes an entry).
     bool isApplication() const { return type_ == "Application" && !hidden_; }
 
+    /// Whether the programs it names are there: its `TryExec` program and the first word of its
+    /// `Exec` line. An entry whose program is gone (or whose `Exec` line cannot be read) stands for
+    /// an application that is no longer installed.
+    bool programsExist() const;
+
+    /// Whether its `MimeType` list names the type.
+    bool supports(const std::string& mimeType) const;
+
     /// The command lines that open `urls` with this application; throws `platform::Error` when it is
     /// no application or its `Exec` line is missing or invalid.
     std::vector<std::vector<std::string>> commandLines(const std::vector<std::string>& urls) const;
@@ -28,6 +36,8 @@ private:
     std::string type_;
     bool hidden_ = false;
     std::optional<std::string> exec_;
+    std::optional<std::string> tryExec_;
+    std::vector<std::string> mimeTypes_;
     std::string name_;
     std::string icon_;
 };

@@ -30,10 +30,8 @@ std::optional<KeyFile> KeyFile::parse(std::string_view text)
         if (content.front() == '[') {
             if (content.back() != ']' || content.size() < 3)
                 return std::nullopt;
-            const std::string name(content.substr(1, content.size() - 2));
-            if (!file.groups_.try_emplace(name).second)
-                return std::nullopt;
-            current = &file.groups_[name];
+            // A group that appears again continues the first one, as the desktop's own readers do.
+            current = &file.groups_[std::string(content.substr(1, content.size() - 2))];
             continue;
         }
         const auto equals = content.find('=');

@@ -14,7 +14,8 @@ namespace platform::workspace {
 class KeyFile {
 public:
     /// Parses the text; nothing when a line is none of blank, comment, group header or key-value
-    /// pair, when a pair comes before the first group or when a group appears twice.
+    /// pair, or when a pair comes before the first group. A group that appears twice is one group,
+    /// and of a key given twice the last value counts.
     static std::optional<KeyFile> parse(std::string_view text);
     /// Reads and parses a file; nothing when it cannot be read or parsed.
     static std::optional<KeyFile> load(const std::filesystem::path& path);

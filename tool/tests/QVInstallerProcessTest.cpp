@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -16,6 +21,12 @@ const std::string green = "\x1b[0;32m";
 const std::string red = "\x1b[0;31m";
 const std::string reset = "\x1b[0;0m";
 const std::string success = green + "Installation successful!" + reset + "\n";
+
+/// What the tool prints when installing Chrome failed with `error`.
+std::string chromeFailure(const std::string& error)
+{
+    return "Installing configuration for chrome...\n" + red + "Installation failed! [" + error + "]" + reset + "\n";
+}
 
 /// Runs the built tool with HOME and the platform root inside a temporary machine.
 class QVInstallerProcess : public ::testing::Test {
@@ -124,9 +135,7 @@ TEST_F(QVInstallerProcess, StopsAtTheFirstFailureWithStatusOne)
     const auto result = run({"install", "--chrome", "--edge"});
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Installing configuration for chrome...\n" + red
-                              + "Installation failed! [Error Domain=NSPOSIXErrorDomain Code=20 \"Not a directory\"]"
-                              + reset + "\n");
+    EXPECT_EQ(result.out, chromeFailure("Error Domain=NSPOSIXErrorDomain Code=20 \"Not a directory\""));
     EXPECT_EQ(TemporaryMachine::contents(machine.home() / edgeUserFile), "<missing>");
 }
 
@@ -141,8 +150,7 @@ TEST_F(QVInstallerProcess, FailedWriteAsRootIsAGenericFailureNotAMatterOfRights)
                                    environment());
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Installing configuration for chrome...\n" + red + "Installation failed! [fileCreationError]"
-                              + reset + "\n");
+    EXPECT_EQ(result.out, chromeFailure("fileCreationError"));
     EXPECT_TRUE(fs::is_directory(machine.root() / fs::path(chromeMachineFile).parent_path()));
 }
 
@@ -158,10 +166,7 @@ TEST_F(QVInstallerProcess, GlobalInstallationByAnUnprivilegedUserFails)
         SCOPED_TRACE("descriptor folder missing");
         const auto result = runUnprivileged({"install", "-g", "--chrome"});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "Installing configuration for chrome...\n" + red
-                                  + "Installation failed! [Error Domain=NSPOSIXErrorDomain Code=13 \"Permission "
-                                    "denied\"]"
-                                  + reset + "\n");
+        EXPECT_EQ(result.out, chromeFailure("Error Domain=NSPOSIXErrorDomain Code=13 \"Permission denied\""));
     }
     {
         SCOPED_TRACE("descriptor folder present");
@@ -173,6 +178,77 @@ TEST_F(QVInstallerProcess, GlobalInstallationByAnUnprivilegedUserFails)
                                     "be performed as root."
                                   + reset + "\n");
         EXPECT_EQ(TemporaryMachine::contents(machine.root() / chromeMachineFile), "<missing>");
+    }
+}
+
+TEST_F(QVInstallerProcess, GlobalInstallationRefusesALinkPlantedInTheMachineFolders)
+{
+    // Someone who could write the machine's Library pointed its Application Support folder elsewhere.
+    const fs::path planted = machine.home() / "planted";
+    const std::string bait = "Google/Chrome/External Extensions/kcpmhbfjegolnadikhbpcfmgajoeldnf.json";
+    TemporaryMachine::write(planted / bait, "bait");
+    fs::create_directories(machine.root() / "Library");
+    fs::create_directory_symlink(planted, machine.root() / "Library/Application Support");
+
+    const auto result = run({"install", "-g", "--chrome"});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, chromeFailure("Error Domain=NSPOSIXErrorDomain Code=40 \"Too many levels of symbolic links\""));
+    EXPECT_EQ(filesUnder(planted), std::set<std::string>{bait});
+    EXPECT_EQ(TemporaryMachine::contents(planted / bait), "bait");
+}
+
+TEST_F(QVInstallerProcess, GlobalInstallationGivesExplicitModesWhateverTheUmask)
+{
+    const auto result = runProcess({"bash", "-c", "umask 000; exec \"$0\" \"$@\"", QVINSTALLER_PATH, "install", "-g", "--edge"},
+                                   environment());
+    ASSERT_EQ(result.status, 0) << result.out;
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    for (fs::path folder = fs::path(edgeMachineFile).parent_path(); !folder.empty(); folder = folder.parent_path())
+        EXPECT_EQ(modeOf(machine.root() / folder), 0755u) << folder;
+    EXPECT_EQ(modeOf(machine.root() / edgeMachineFile), 0644u);
+}
+
+TEST_F(QVInstallerProcess, InATerminalWithoutAJournalShowsOnlyItsOwnLinesAndErrors)
+{
+    if (fs::exists("/run/systemd/journal/socket"))
+        GTEST_SKIP() << "a journal listens here, so log lines go there and not to the terminal";
+    if (const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY); terminal < 0)
+        GTEST_SKIP() << "no pseudo-terminal can be opened here";
+    else
+        ::close(terminal);
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> extra;
+        bool blocked;
+        std::string shown;
+    };
+    const std::string logPrefix = "com.quorvel.QVInstallerApp:qvinstaller ";
+    const std::string notADirectory = "Error Domain=NSPOSIXErrorDomain Code=20 \"Not a directory\"";
+    const Case cases[] = {
+        {"quiet success", {}, false, "Installing configuration for chrome...\r\n" + green + "Installation successful!" + reset + "\r\n"},
+        {"failure", {}, true,
+         "Installing configuration for chrome...\r\n" + logPrefix + "[error] Failed to install extension! [" + notADirectory
+             + "]\r\n" + red + "Installation failed! [" + notADirectory + "]" + reset + "\r\n"},
+        {"more asked for", {{"QV_LOG_LEVEL", "info"}}, false,
+         logPrefix + "[info] Tool invoked with the following options: chrome\r\nInstalling configuration for chrome...\r\n"
+             + green + "Installation successful!" + reset + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryMachine fresh;
+        if (c.blocked)
+            TemporaryMachine::write(fresh.home() / "Library/Application Support/Google", "in the way");
+        auto variables = c.extra;
+        variables.emplace("HOME", fresh.home().string());
+        variables.emplace("QV_PLATFORM_ROOT", fresh.root().string());
+        const auto result = runInTerminal({QVINSTALLER_PATH, "install", "--chrome"}, variables);
+        EXPECT_EQ(result.status, c.blocked ? 1 : 0);
+        EXPECT_EQ(result.out, c.shown);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace tools {
@@ -93,6 +94,27 @@ TEST_F(CodeSigningTool, VerifyAnswersWithItsExitStatus)
         auto result = tool(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.arguments.back();
     }
+}
+
+TEST_F(CodeSigningTool, DisplayAndVerifyRefuseALeafNamingTwoTeams)
+{
+    const std::string otherTeam = "Z9Y8X7W6V5";
+    const fs::path twoTeams = testbed.root() / "two-teams";
+    const std::string command = std::string(QV_IDENTITY_SCRIPT) + " --out " + twoTeams.string() + " --team "
+        + qv::build::teamIdentifier + " --first-ou " + otherTeam + " --anchor " + identity.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    identity = twoTeams;
+    auto file = testbed.copyOfSample("daemon");
+    ASSERT_EQ(sign(file, daemonIdentifier, {"--options", "runtime"}).status, 0);
+
+    auto shown = tool({"--display", file.string()});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_NE(shown.output.find("TeamIdentifier=" + otherTeam + "\n"), std::string::npos) << shown.output;
+    EXPECT_EQ(shown.output.find("Signature=valid"), std::string::npos) << shown.output;
+    for (const std::string& requirement : {productionRequirement(daemonIdentifier),
+                                           "certificate leaf[subject.OU] = " + std::string(qv::build::teamIdentifier),
+                                           "certificate leaf[subject.OU] = " + otherTeam})
+        EXPECT_EQ(tool({"--verify", file.string(), "-R", requirement}).status, 1) << requirement;
 }
 
 TEST_F(CodeSigningTool, RefusesToSignWithoutAWholeIdentityOrWithBadEntitlements)

@@ -2,6 +2,7 @@
 
 #include "app/services/analytics/SegmentAnalyticsProtocol.h"
 #include "platform/analytics/Configuration.h"
+#include "platform/foundation/Bundle.h"
 
 #include <memory>
 #include <string>
@@ -17,10 +18,13 @@ inline constexpr const char* segmentWriteKeyInfoKey = "QVSegmentWriteKey";
 /// host when there is none.
 std::string analyticsProxyHost();
 
-/// The body of the "segmentAnalytics" registration: the client with the bundle's write key, its
-/// traffic rewritten to the proxy host read now.
+/// The body of the "segmentAnalytics" registration: the client with the main bundle's write key,
+/// its traffic rewritten to the proxy host read now. None when the build has no write key (said
+/// once in the log): nothing is then sent.
 std::shared_ptr<SegmentAnalyticsProtocol> makeSegmentAnalytics();
-/// The same over the given client settings (tests aim the service address at loopback).
-std::shared_ptr<SegmentAnalyticsProtocol> makeSegmentAnalytics(platform::analytics::Configuration client);
+/// The same for a bundle and over the given client settings (tests aim the service address at
+/// loopback).
+std::shared_ptr<SegmentAnalyticsProtocol> makeSegmentAnalytics(const platform::Bundle& bundle,
+                                                               platform::analytics::Configuration client);
 
 } // namespace app

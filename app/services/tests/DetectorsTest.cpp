@@ -73,6 +73,33 @@ TEST_F(DetectorsTest, ABrowserRemovedFromTheDiskIsNoLongerInstalled)
     EXPECT_TRUE(capture->contains(Level::info, "'com.microsoft.edgemac' not found in user context!"));
 }
 
+TEST_F(DetectorsTest, ABrowserWhoseProgramIsGoneIsNeitherInstalledNorTheDefault)
+{
+    const auto gone = (xdg.root() / "opt/google/chrome/chrome").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"TryExec", {"Type=Application", "TryExec=" + gone, "Exec=" + xdg.recorder().string() + " %U"}},
+        {"Exec", {"Type=Application", "Exec=" + gone + " %U"}},
+    };
+    const auto installation = Container::shared().resolve<BrowserInstallationDetectorProtocol>("browserInstallationDetector");
+    const auto defaultBrowser = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
+    setDefaultBrowser("google-chrome.desktop");
+    for (const auto& c : cases) {
+        xdg.writeEntry(xdg.dataDir(0), "google-chrome.desktop", c.lines);
+        EXPECT_FALSE(installation->isInstalled(QVBrowser::chrome())) << c.what;
+        EXPECT_EQ(defaultBrowser->detectDefaultBrowser(), std::nullopt) << c.what;
+    }
+}
+
+TEST_F(DetectorsTest, OnAFreshDesktopTheDefaultBrowserIsTheOneThatDeclaresWebAddresses)
+{
+    xdg.writeBrowser(xdg.dataDir(1), "firefox-esr.desktop");
+    const auto detector = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
+    EXPECT_EQ(detector->detectDefaultBrowser(), QVBrowser::firefox());
+}
+
 TEST_F(DetectorsTest, TheDefaultBrowserIsTheHandlerOfTheMakersSite)
 {
     const struct {
@@ -99,7 +126,7 @@ TEST_F(DetectorsTest, TheDefaultBrowserIsTheHandlerOfTheMakersSite)
 
 TEST_F(DetectorsTest, NoHandlerForWebAddressesMeansNoDefaultBrowser)
 {
-    xdg.writeBrowser(xdg.dataDir(0), "firefox.desktop");
+    xdg.writeApplication(xdg.dataDir(0), "firefox.desktop");
     setDefaultBrowser("removed-browser.desktop");
     const auto detector = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
     EXPECT_EQ(detector->detectDefaultBrowser(), std::nullopt);

@@ -67,8 +67,11 @@ TEST_F(FirefoxInstallationHandlerTest, WithoutFirefoxItOpensNothing)
 
 TEST_F(FirefoxInstallationHandlerTest, TheWorkspaceErrorReachesTheCallerUnchanged)
 {
-    xdg.writeEntry(xdg.dataDir(0), "firefox.desktop",
-                   {"Type=Application", "Exec=" + (xdg.root() / "no-such-firefox").string() + " %u"});
+    // Installed, but its program cannot start: the interpreter it names is gone.
+    const auto firefox = xdg.root() / "bin" / "firefox";
+    platform::workspace::testing::XdgFixture::writeFile(firefox, "#!" + (xdg.root() / "no-such-interpreter").string() + "\n");
+    std::filesystem::permissions(firefox, std::filesystem::perms::owner_all);
+    xdg.writeEntry(xdg.dataDir(0), "firefox.desktop", {"Type=Application", "Exec=" + firefox.string() + " %u"});
     try {
         installExtension();
         ADD_FAILURE() << "no error";

@@ -117,20 +117,67 @@ TEST_F(DeliveryTest, RequestHookRewritesEveryRequestBeforeItIsSent)
     EXPECT_EQ(requests[0].json().at("batch").at(0).at("event"), "Hooked");
 }
 
-TEST_F(DeliveryTest, LargeBacklogIsSplitIntoBatchesOfAtMost500KB)
+TEST_F(DeliveryTest, AFloodOfLargeEventsArrivesWholeInBodiesUnderTheLimit)
 {
+    // Quotes, backslashes and control characters grow when serialised: about 29 KB per event.
+    std::string padding;
+    for (int index = 0; index < 2'900; ++index) {
+        padding += "\"\\\x01";
+    }
+    Collector collector;
+    auto settings = configuration(collector.port());
+    settings.flushAt = 20;
+    Analytics client(settings);
+    trackIndexed(client, 0, 200, padding);
+    flushAndWait(client);
+    ASSERT_TRUE(collector.waitForDelivered(200));
+
+    const auto events = collector.deliveredEvents();
+    EXPECT_EQ(indices(events), range(0, 200)) << "each event once, in order";
+    for (const auto& event : events) {
+        ASSERT_EQ(event.at("properties").at("padding"), padding);
+    }
+    for (const auto& request : collector.requests()) {
+        EXPECT_LE(request.body.size(), Analytics::maxBatchBytes);
+        EXPECT_EQ(request.status, 200) << "the service takes every batch";
+    }
+}
+
+TEST_F(DeliveryTest, ABatchLeftTooLargeByAnEarlierRunGoesOutInBodiesUnderTheLimit)
+{
+    // An earlier version sealed up to 500 KiB per batch; 17 events of 30 KB make such a batch.
+    std::filesystem::create_directories(queueFolder() / "batches");
+    {
+        std::ofstream batch(queueFolder() / "batches" / "00000000000000000007.jsonl", std::ios::binary);
+        for (int index = 0; index < 17; ++index) {
+            batch << nlohmann::json{{"type", "track"}, {"event", "Indexed"}, {"messageId", std::to_string(index)},
+                                    {"anonymousId", "A"}, {"timestamp", "T"},
+                                    {"properties", {{"index", index}, {"padding", std::string(30'000, 'x')}}}}
+                         .dump()
+                  << '\n';
+        }
+    }
     Collector collector;
     Analytics client(configuration(collector.port()));
-    trackIndexed(client, 0, 60, std::string(20 * 1024, 'x'));
+    ASSERT_TRUE(collector.waitForDelivered(17));
     flushAndWait(client);
-    ASSERT_TRUE(collector.waitForDelivered(60));
 
-    EXPECT_EQ(indices(collector.deliveredEvents()), range(0, 60));
+    EXPECT_EQ(indices(collector.deliveredEvents()), range(0, 17));
     const auto requests = collector.requests();
-    EXPECT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
-        EXPECT_LE(request.body.size(), 500u * 1024u);
+        EXPECT_LE(request.body.size(), Analytics::maxBatchBytes);
     }
+}
+
+TEST_F(DeliveryTest, WithoutAWriteKeyThereIsNoClient)
+{
+    Collector collector;
+    auto settings = configuration(collector.port());
+    settings.writeKey.clear();
+    EXPECT_THROW(Analytics{settings}, std::invalid_argument);
+    EXPECT_FALSE(std::filesystem::exists(queueFolder()));
+    EXPECT_TRUE(collector.requests().empty());
 }
 
 TEST_F(DeliveryTest, EventLargerThan32KBIsDroppedWithALogLine)

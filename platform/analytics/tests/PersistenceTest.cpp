@@ -1,13 +1,9 @@
 #include "platform/analytics/tests/ClientFixture.h"
+#include "platform/analytics/tests/ProbeProcess.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
-
-extern char** environ;
 
 namespace platform::analytics::testing {
 namespace {
@@ -18,32 +14,9 @@ using PersistenceTest = ClientFixture;
 /// Runs the probe until it has tracked its events, then kills it with SIGKILL.
 void trackInAProcessThatIsKilled(int port, int events)
 {
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    std::string program = QV_ANALYTICS_TRACK_PROBE;
-    std::string portText = std::to_string(port);
-    std::string eventsText = std::to_string(events);
-    char* arguments[] = {program.data(), portText.data(), eventsText.data(), nullptr};
-    pid_t process = 0;
-    ASSERT_EQ(posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-
-    std::string said;
-    char byte = 0;
-    while (said.find('\n') == std::string::npos && ::read(output[0], &byte, 1) == 1) {
-        said.push_back(byte);
-    }
-    ::close(output[0]);
-    ::kill(process, SIGKILL);
-    int status = 0;
-    ::waitpid(process, &status, 0);
-    ASSERT_EQ(said, "tracked\n");
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ProbeProcess probe({std::to_string(port), "0", std::to_string(events), "wait"});
+    ASSERT_EQ(probe.readLine(), "tracked");
+    ASSERT_TRUE(WIFSIGNALED(probe.kill()));
 }
 
 TEST_F(PersistenceTest, EventsOfAKilledProcessAreDeliveredAtTheNextStart)

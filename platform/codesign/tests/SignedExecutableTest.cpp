@@ -211,11 +211,13 @@ protected:
         make("critical-markers", "--critical-markers");
         make("critical-unknown", "--critical-extension 1.3.6.1.4.1.99999.1");
         make("no-code-signing", "--no-code-signing-usage");
+        make("two-teams", std::string("--first-ou ") + otherTeam);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
     static fs::path made(const std::string& name) { return folder_->path() / name; }
 
+    static constexpr const char* otherTeam = "Z9Y8X7W6V5";
     static inline std::unique_ptr<platform::testing::TemporaryFolder> folder_;
 };
 
@@ -231,6 +233,21 @@ TEST_F(CodeSigningCertificateRules, LeafWithoutCodeSigningUsageIsRefused)
 {
     auto file = testbed.signedSample("usage", made("no-code-signing"), daemonIdentifier);
     EXPECT_EQ(failureOfCheck(file, productionRequirement(daemonIdentifier)), CodeSigningFailure::missingCodeSigningUsage);
+}
+
+TEST_F(CodeSigningCertificateRules, LeafNamingTwoTeamsIsRefused)
+{
+    // The other team's OU comes first, so the signature claims that team while the leaf also names ours.
+    auto file = testbed.signedSample("two-teams", made("two-teams"), daemonIdentifier);
+    try {
+        Verifier::verify(file);
+        FAIL() << "a leaf with two OUs verified";
+    } catch (const CodeSigningError& error) {
+        EXPECT_EQ(error.failure(), CodeSigningFailure::untrustedChain);
+        EXPECT_EQ(error.message(), "signing certificate names more than one team (subject OU)");
+    }
+    EXPECT_EQ(failureOfCheck(file, productionRequirement(daemonIdentifier)), CodeSigningFailure::untrustedChain);
+    EXPECT_EQ(failureOfCheck(file, "certificate leaf[subject.OU] = " + std::string(otherTeam)), CodeSigningFailure::untrustedChain);
 }
 
 } // namespace

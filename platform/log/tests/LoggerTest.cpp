@@ -3,7 +3,12 @@
 #include "platform/log/Logging.h"
 #include "platform/log/StandardErrorSink.h"
 
+#include "platform/log/JournalSink.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace platform::log {
 namespace {
@@ -31,6 +36,49 @@ TEST(LoggerTest, StandardErrorSinkWritesOneLinePerRecord)
     ::testing::internal::CaptureStderr();
     StandardErrorSink().write(Record{Level::error, "sub", "cat", "text"});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sub:cat [error] text\n");
+}
+
+TEST(LoggerTest, StandardErrorSinkLeavesOutLinesBelowItsLevel)
+{
+    ::testing::internal::CaptureStderr();
+    StandardErrorSink sink(Level::error);
+    for (Level level : {Level::debug, Level::info, Level::notice, Level::error, Level::fault})
+        sink.write(Record{level, "s", "c", levelName(level)});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "s:c [error] error\ns:c [fault] fault\n");
+}
+
+TEST(LoggerTest, WithoutAJournalStandardErrorTakesErrorsUnlessTheEnvironmentAsksForMore)
+{
+    if (JournalSink::available())
+        GTEST_SKIP() << "a journal listens here, so lines go there instead of to standard error";
+    struct Case {
+        const char* variable;
+        std::optional<Level> programLevel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, "s:c [error] error\n"},
+        {"debug", std::nullopt, "s:c [debug] debug\ns:c [default] default\ns:c [error] error\n"},
+        {"DEFAULT", std::nullopt, "s:c [default] default\ns:c [error] error\n"},
+        {"fault", std::nullopt, ""},
+        {"loud", std::nullopt, "s:c [error] error\n"},
+        {nullptr, Level::debug, "s:c [debug] debug\ns:c [default] default\ns:c [error] error\n"},
+        {"error", Level::debug, "s:c [error] error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "unset");
+        if (c.variable)
+            ::setenv(Logging::levelVariable, c.variable, 1);
+        Logging::setStandardErrorLevel(c.programLevel.value_or(Level::error));
+        ::testing::internal::CaptureStderr();
+        const Logger logger("s", "c");
+        logger.debug("debug");
+        logger.notice("default");
+        logger.error("error");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected);
+        ::unsetenv(Logging::levelVariable);
+    }
+    Logging::setStandardErrorLevel(Level::error);
 }
 
 TEST(LoggerTest, RemovingTheCaptureRestoresADefaultSink)

@@ -56,10 +56,24 @@ TEST(KeyFileTest, RejectsMalformedFiles)
         {"line without '='", "[Desktop Entry]\nName\n"},
         {"empty key", "[Desktop Entry]\n=x\n"},
         {"unclosed group header", "[Desktop Entry\nName=x\n"},
-        {"repeated group", "[Desktop Entry]\n[Desktop Entry]\n"},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(KeyFile::parse(c.text)) << c.what;
+}
+
+TEST(KeyFileTest, ARepeatedGroupContinuesTheFirstAndTheLastValueOfAKeyCounts)
+{
+    const auto file = KeyFile::parse("[Default Applications]\n"
+                                     "text/html=a.desktop\n"
+                                     "x-scheme-handler/https=a.desktop\n"
+                                     "[Added Associations]\n"
+                                     "text/html=c.desktop\n"
+                                     "[Default Applications]\n"
+                                     "x-scheme-handler/https=b.desktop\n");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->string("Default Applications", "text/html"), "a.desktop");
+    EXPECT_EQ(file->string("Default Applications", "x-scheme-handler/https"), "b.desktop");
+    EXPECT_EQ(file->string("Added Associations", "text/html"), "c.desktop");
 }
 
 TEST(KeyFileTest, LoadAnswersNothingForAMissingFile)

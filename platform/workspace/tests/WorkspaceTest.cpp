@@ -99,7 +99,7 @@ TEST_F(WorkspaceTest, IdentifiersCannotReachOutsideTheApplicationFolders)
 
 TEST_F(WorkspaceTest, NoHandlerGivesNothing)
 {
-    xdg.writeBrowser(xdg.dataDir(0), "firefox.desktop");
+    xdg.writeApplication(xdg.dataDir(0), "firefox.desktop");
     EXPECT_EQ(workspace.urlForApplicationToOpenURL(url("https://quorvel.com")), std::nullopt);
 }
 

@@ -1,10 +1,14 @@
 #include "platform/workspace/tests/XdgFixture.h"
 
+#include "platform/foundation/Error.h"
+#include "platform/workspace/RunningApplication.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
 
 namespace platform::workspace::testing {
@@ -50,16 +54,40 @@ std::filesystem::path XdgFixture::writeEntry(const std::filesystem::path& dataFo
     return path;
 }
 
-std::filesystem::path XdgFixture::writeBrowser(const std::filesystem::path& dataFolder, const std::string& relativePath) const
+std::filesystem::path XdgFixture::writeApplication(const std::filesystem::path& dataFolder, const std::string& relativePath,
+                                                   const std::vector<std::string>& extraLines) const
 {
-    return writeEntry(dataFolder, relativePath,
-                      {"Type=Application", "Name=Fake Browser", "Exec=" + recorder().string() + " %u",
-                       "MimeType=x-scheme-handler/http;x-scheme-handler/https;"});
+    std::vector<std::string> lines{"Type=Application", "Name=Fake Browser", "Exec=" + recorder().string() + " %u"};
+    lines.insert(lines.end(), extraLines.begin(), extraLines.end());
+    return writeEntry(dataFolder, relativePath, lines);
+}
+
+std::filesystem::path XdgFixture::writeBrowser(const std::filesystem::path& dataFolder, const std::string& relativePath,
+                                               const std::vector<std::string>& extraLines) const
+{
+    std::vector<std::string> lines{"MimeType=x-scheme-handler/http;x-scheme-handler/https;"};
+    lines.insert(lines.end(), extraLines.begin(), extraLines.end());
+    return writeApplication(dataFolder, relativePath, lines);
 }
 
 void XdgFixture::writeMimeApps(const std::filesystem::path& folder, const std::string& fileName, const std::string& text) const
 {
     writeFile(folder / fileName, text);
+}
+
+bool XdgFixture::refreshMimeInfoCaches() const
+{
+    for (const auto& folder : {dataHome(), dataDir(0), dataDir(1)}) {
+        std::filesystem::create_directories(folder / "applications");
+        try {
+            const int status = RunningApplication::launch({"update-desktop-database", (folder / "applications").string()}).waitUntilExit();
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                return false;
+        } catch (const Error&) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> XdgFixture::recordedArguments() const

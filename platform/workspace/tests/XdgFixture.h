@@ -26,10 +26,17 @@ public:
     /// lines; answers its path.
     std::filesystem::path writeEntry(const std::filesystem::path& dataFolder, const std::string& relativePath,
                                      const std::vector<std::string>& lines) const;
-    /// An application entry that runs `recorder()` on its addresses.
-    std::filesystem::path writeBrowser(const std::filesystem::path& dataFolder, const std::string& relativePath) const;
+    /// An application entry that runs `recorder()` on its addresses, with further lines.
+    std::filesystem::path writeApplication(const std::filesystem::path& dataFolder, const std::string& relativePath,
+                                           const std::vector<std::string>& extraLines = {}) const;
+    /// An application that declares the http and https schemes (`MimeType`).
+    std::filesystem::path writeBrowser(const std::filesystem::path& dataFolder, const std::string& relativePath,
+                                       const std::vector<std::string>& extraLines = {}) const;
     /// Writes a mimeapps.list (or `<desktop>-mimeapps.list`) with the given text.
     void writeMimeApps(const std::filesystem::path& folder, const std::string& fileName, const std::string& text) const;
+    /// Runs `update-desktop-database` on every `applications` folder, as installing a package does;
+    /// false when it is not installed or fails.
+    bool refreshMimeInfoCaches() const;
 
     /// A script that writes each of its arguments, NUL-terminated, to `recording()` once it is done.
     std::filesystem::path recorder() const { return root_ / "bin" / "record-arguments"; }

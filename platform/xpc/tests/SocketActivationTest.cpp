@@ -15,12 +15,12 @@ using testing::TestRoot;
 
 constexpr const char* serviceName = "com.quorvel.test.activated";
 
-/// Starts the peer as a service on `socket`, with LISTEN_PID naming the service itself or another process.
-std::unique_ptr<ChildProcess> startActivated(int socket, bool forThisProcess)
+/// Starts the peer as a service on `socket` passed as descriptor 3, with the activation variables given
+/// (`$$` is the service's own pid).
+std::unique_ptr<ChildProcess> startActivated(int socket, const std::string& variables)
 {
-    const std::string environment = forThisProcess ? "LISTEN_PID=$$" : "LISTEN_PID=1";
     return std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/bin/sh", "-c", environment + " LISTEN_FDS=1 exec \"$0\" \"$@\"",
+        std::vector<std::string>{"/bin/sh", "-c", variables + " exec \"$0\" \"$@\"",
                                  TestRoot::program("xpc_test_peer_unsigned").string(), "service", serviceName, "user"},
         socket);
 }
@@ -29,7 +29,7 @@ TEST(SocketActivationTest, AServiceListensOnThePassedSocketAsItsOwn)
 {
     TestRoot root;
     UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
-    auto service = startActivated(socket.get(), true);
+    auto service = startActivated(socket.get(), "LISTEN_PID=$$ LISTEN_FDS=1");
     socket.reset();
     ASSERT_EQ(service->readLine(), "ready");
 
@@ -42,14 +42,18 @@ TEST(SocketActivationTest, AServiceListensOnThePassedSocketAsItsOwn)
     EXPECT_EQ(service->finish(), 0);
 }
 
-TEST(SocketActivationTest, SocketsMeantForAnotherProcessAreLeftAlone)
+TEST(SocketActivationTest, SocketsNotPlainlyMeantForThisProcessAreLeftAlone)
 {
-    TestRoot root;
-    UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
-    auto service = startActivated(socket.get(), false);
-    // It makes its own socket, and finds the path taken by one that still answers.
-    EXPECT_EQ(service->readLine().rfind("failed Error Domain=NSPOSIXErrorDomain Code=98", 0), 0u);
-    EXPECT_EQ(service->finish(), 1);
+    for (const std::string variables : {"LISTEN_PID=1 LISTEN_FDS=1", "LISTEN_PID=$$ LISTEN_FDS=1x", "LISTEN_PID=$$x LISTEN_FDS=1",
+                                        "LISTEN_PID=$$ LISTEN_FDS=-1", "LISTEN_FDS=1", "LISTEN_PID=$$ LISTEN_FDS=0"}) {
+        SCOPED_TRACE(variables);
+        TestRoot root;
+        UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
+        auto service = startActivated(socket.get(), variables);
+        // It makes its own socket, and finds the path taken by one that still answers.
+        EXPECT_EQ(service->readLine().rfind("failed Error Domain=NSPOSIXErrorDomain Code=98", 0), 0u);
+        EXPECT_EQ(service->finish(), 1);
+    }
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <semaphore>
 
 namespace app {
@@ -100,7 +102,7 @@ TEST_F(AnalyticsServicesTest, EventsGoToTheProxyHostUnderThePrefixWithTheBundles
 {
     Collector collector;
     standardDefaults().set(PropertyList("127.0.0.1"), analyticsProxyDefaultsKey);
-    const auto client = makeSegmentAnalytics(service(collector.port()));
+    const auto client = makeSegmentAnalytics(platform::Bundle::main(), service(collector.port()));
     // Read once when the client is made: a later change waits for the next launch.
     standardDefaults().set(PropertyList("elsewhere.invalid"), analyticsProxyDefaultsKey);
     client->track("Installer Started", nlohmann::ordered_json{{"defaultBrowser", "com.google.Chrome"}});
@@ -124,7 +126,7 @@ TEST_F(AnalyticsServicesTest, TrackerSendsEventNamesAndPropertiesThroughTheRegis
     auto capture = platform::log::CapturingSink::install();
     Collector collector;
     standardDefaults().set(PropertyList("127.0.0.1"), analyticsProxyDefaultsKey);
-    const auto client = makeSegmentAnalytics(service(collector.port()));
+    const auto client = makeSegmentAnalytics(platform::Bundle::main(), service(collector.port()));
     // Held weakly, so that the client (and its connection) goes before the collector does.
     Container::shared().registerFactory<SegmentAnalyticsProtocol>(
         "segmentAnalytics", [weak = std::weak_ptr(client)] { return weak.lock(); });
@@ -171,6 +173,36 @@ TEST_F(AnalyticsServicesTest, TrackerWithoutAClientOnlyLogs)
     EXPECT_EQ(records[0].level, Level::debug);
     EXPECT_EQ(records[0].text, "Tracking event logged [Install Safari Extension Button Clicked].");
     EXPECT_EQ(records[1].text, "Tracking event logged [Install Firefox Extension Button Clicked].");
+}
+
+TEST_F(AnalyticsServicesTest, WithoutAWriteKeyThereIsNoClientAndNothingIsSent)
+{
+    auto capture = platform::log::CapturingSink::install();
+    Collector collector;
+    standardDefaults().set(PropertyList("127.0.0.1"), analyticsProxyDefaultsKey);
+    const platform::testing::TemporaryFolder bundles;
+    const auto bundleWith = [&](const std::string& name, const std::string& keyEntry) {
+        const auto contents = bundles.path() / (name + ".app") / "Contents";
+        std::filesystem::create_directories(contents);
+        std::ofstream(contents / "Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>com.quorvel.AnalyticsAppTest</string>"
+            << keyEntry << "</dict></plist>\n";
+        return platform::Bundle(contents.parent_path());
+    };
+    for (const auto& bundle : {bundleWith("Missing", ""), bundleWith("Empty", "<key>QVSegmentWriteKey</key><string></string>")}) {
+        const auto client = makeSegmentAnalytics(bundle, service(collector.port()));
+        EXPECT_EQ(client, nullptr) << bundle.bundlePath();
+        Container::shared().registerFactory<SegmentAnalyticsProtocol>(
+            "segmentAnalytics", [&] { return makeSegmentAnalytics(bundle, service(collector.port())); });
+        SegmentTracker().track(TrackingEvents::InstallationCompletedEvent{});
+    }
+
+    EXPECT_TRUE(collector.requests().empty());
+    const auto texts = capture->texts("app");
+    EXPECT_EQ(std::ranges::count(texts, "No analytics write key in this build; usage events are not sent."), 1);
+    EXPECT_TRUE(capture->contains(Level::notice, "No analytics write key in this build; usage events are not sent."));
+    EXPECT_EQ(std::ranges::count(texts, "Tracking event logged [Installation Completed]."), 2);
 }
 
 TEST_F(AnalyticsServicesTest, RegistrationsShareOneClientAndOneTracker)

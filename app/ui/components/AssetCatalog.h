@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/ui/ImageResource.h"
+#include "app/ui/components/DesktopAppearance.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace app {
+
+/// The asset catalog as QML sees it: colours in the desktop's light or dark appearance and the
+/// addresses of pictures, both by asset name. A missing asset gives a transparent colour or an empty
+/// address, which draw nothing and report nothing. Texts are looked up with `qsTrId`; making this
+/// object installs the bundle's translations for it.
+class AssetCatalog : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+
+public:
+    explicit AssetCatalog(QObject* parent = nullptr);
+
+    /// Whether the desktop asks for dark colours.
+    bool dark() const { return appearance_.dark(); }
+
+    /// The colour named `name` in the given appearance; transparent when there is none. QML passes
+    /// `dark` so that its bindings follow the appearance.
+    Q_INVOKABLE QColor color(const QString& name, bool dark) const;
+    /// The address of the picture named `name`; empty when the bundle has none.
+    Q_INVOKABLE QUrl imageUrl(const QString& name) const;
+
+    /// The picture's address when the bundle holds it; empty otherwise.
+    static QUrl existingImageUrl(const ImageResource& image);
+
+signals:
+    void darkChanged();
+
+private:
+    DesktopAppearance appearance_;
+};
+
+} // namespace app

@@ -1,0 +1,53 @@
+import QtQuick
+import QVInstaller.Components
+import QtQuick.Templates as T
+
+// The shape both button styles share: a 16-point medium label, optionally followed by an image,
+// padded 8 by 20 points on a rounded rectangle whose colour the style picks from the button's state.
+T.Button {
+    id: control
+
+    // Colour asset names, chosen by the style from `enabled`, `down` and `hovered`.
+    property string labelColorName
+    property string backgroundColorName
+    property string borderColorName
+
+    readonly property color labelColor: AssetCatalog.color(labelColorName, AssetCatalog.dark)
+    readonly property color backgroundColor: AssetCatalog.color(backgroundColorName, AssetCatalog.dark)
+
+    hoverEnabled: true
+    font.pixelSize: 16
+    font.weight: Font.Medium
+    topPadding: 8
+    bottomPadding: 8
+    leftPadding: 20
+    rightPadding: 20
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+    contentItem: Row {
+        spacing: 8
+
+        Text {
+            objectName: "button-label"
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: control.labelColor
+        }
+
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: source.toString() !== ""
+            source: control.icon.source
+        }
+    }
+
+    background: Rectangle {
+        objectName: "button-background"
+        radius: 4
+        color: control.backgroundColor
+        border.width: control.borderColorName === "" ? 0 : 1
+        border.color: AssetCatalog.color(control.borderColorName, AssetCatalog.dark)
+    }
+}
