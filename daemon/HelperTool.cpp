@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace qvdaemon {
@@ -24,9 +25,25 @@ platform::cli::CommandConfiguration HelperTool::configuration()
     return configuration;
 }
 
+namespace {
+
+/// Every connection costs descriptors: take all the service manager allows, as its unit's
+/// LimitNOFILE sets.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
 void HelperTool::run()
 {
     daemonLogger().info("Helper tool called.");
+    raiseDescriptorLimit();
 
     // The listener holds its delegate weakly: both live as long as this run.
     const auto delegate = std::make_shared<ListenerDelegate>();

@@ -4,6 +4,7 @@
 #include "platform/cli/CommandParser.h"
 #include "platform/cli/ExitStatus.h"
 #include "platform/log/Logging.h"
+#include "platform/xpc/HardenedRuntime.h"
 
 #include <exception>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     // is no journal it keeps every line, so that who was served or refused stays on record.
     platform::log::Logging::setStandardErrorLevel(platform::log::Level::debug);
     try {
+        platform::xpc::enableHardenedRuntime();
         qvdaemon::registerDaemonServices();
         platform::cli::parseAsRoot<qvdaemon::HelperTool>(argc, argv)->run();
         return 0;

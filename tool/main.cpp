@@ -5,6 +5,7 @@
 
 #include "platform/cli/CommandParser.h"
 #include "platform/cli/ExitStatus.h"
+#include "platform/xpc/HardenedRuntime.h"
 
 #include <cstdlib>
 #include <exception>
@@ -12,6 +13,7 @@
 int main(int argc, char* argv[])
 {
     try {
+        platform::xpc::enableHardenedRuntime();
         core::registerCoreServices();
         tool::registerToolServices();
         platform::cli::parseAsRoot<tool::QVInstallerMain>(argc, argv)->run();

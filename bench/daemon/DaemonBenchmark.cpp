@@ -6,6 +6,7 @@
 #include "security/QVSAXPCTrustedExecutables.h"
 
 #include "platform/xpc/Connection.h"
+#include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ServiceAddress.h"
 
@@ -251,6 +252,7 @@ BENCHMARK(daemonStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
+    platform::xpc::enableHardenedRuntime();
     if (::geteuid() != 0) {
         std::cerr << "bench_daemon needs root: the daemon's clients demand a root service behind a root-owned socket\n";
         return 1;

@@ -1,4 +1,5 @@
 #include "DaemonTestRoot.h"
+#include "TestPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,9 +113,15 @@ TEST_P(WronglySignedClient, GetsNothingThroughWhileTheSignedOneIsServed)
     EXPECT_EQ(signedClient->ask("handshake"), R"(handshake {"currentVersion":"1.0.0"})");
 
     auto intruder = DaemonTestRoot::client(GetParam());
+    const pid_t intruderPid = intruder->pid();
     EXPECT_THAT(intruder->ask("install com.google.Chrome"),
                 StartsWith("failed Error Domain=NSCocoaErrorDomain Code=4102 "));
     EXPECT_EQ(intruder->finish(), 3);
+    // Who was refused, and why, is on record; so is who was served.
+    const std::string log = root->daemonLogText();
+    EXPECT_THAT(log, HasSubstr("Refused process " + std::to_string(intruderPid) + " of user 0 running "
+                               + testing::testProgram(GetParam()).string() + ": "));
+    EXPECT_THAT(log, HasSubstr("Serving process " + std::to_string(signedClient->pid()) + " of user 0."));
     EXPECT_TRUE(root->libraryFiles().empty());
 
     EXPECT_EQ(signedClient->ask("install com.microsoft.edgemac"), "install com.microsoft.edgemac -> com.microsoft.edgemac ok");

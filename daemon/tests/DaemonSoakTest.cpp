@@ -13,7 +13,7 @@ namespace qvdaemon {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::DaemonTestRoot;
 
 constexpr int clientCount = 50;

@@ -34,7 +34,7 @@ DaemonTestRoot::DaemonTestRoot()
     service_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/systemd-socket-activate", "--listen=" + socket().string(), "--setenv=QV_PLATFORM_ROOT",
                                  helper.string()},
-        daemonLog());
+        ChildProcess::Options{daemonLog()});
     // Wait for the socket; the guard only keeps a broken start from hanging the run.
     for (int waited = 0; !fs::exists(socket()) && waited < 1000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

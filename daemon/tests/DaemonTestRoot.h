@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 
 #include "platform/foundation/tests/TemporaryFolder.h"
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace qvdaemon::testing {
+
+using platform::testing::ChildProcess;
 
 /// A temporary platform root as blessing leaves it: the build's anchors trusted, the daemon copied to
 /// its privileged-helper location, and the service manager (systemd-socket-activate) listening on its

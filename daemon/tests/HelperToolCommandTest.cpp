@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "TestPaths.h"
 
 #include "platform/foundation/tests/TemporaryFolder.h"
@@ -17,7 +17,7 @@ namespace qvdaemon {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 
 std::string read(const fs::path& path)
 {
@@ -72,7 +72,7 @@ TEST_P(CommandLine, EndsWithoutListening)
 {
     std::vector<std::string> arguments{testing::daemonExecutable().string()};
     arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-    ChildProcess daemon(arguments, errors());
+    ChildProcess daemon(arguments, ChildProcess::Options{errors()});
     std::string output;
     for (const auto& line : daemon.readAllLines())
         output += line + "\n";
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandFixture, WithoutArgumentsItLogsAndListensUntilEnded)
 {
-    ChildProcess daemon({testing::daemonExecutable().string()}, errors());
+    ChildProcess daemon({testing::daemonExecutable().string()}, ChildProcess::Options{errors()});
     // Wait for the socket; the guard only keeps a broken daemon from hanging the run.
     for (int waited = 0; !fs::exists(socket()) && waited < 1000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -11,6 +11,7 @@
 #include "security/QVSAXPCTrustedExecutables.h"
 
 #include "platform/xpc/Connection.h"
+#include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ServiceAddress.h"
 
@@ -105,6 +106,7 @@ std::string describeProgress(const std::optional<Arguments>& answer)
 
 int main()
 {
+    platform::xpc::enableHardenedRuntime();
     Client client;
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -6,9 +6,11 @@
 #include "platform/xpc/SerialQueue.h"
 #include "platform/xpc/UnixSocket.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform::xpc {
@@ -18,22 +20,29 @@ Connection::Connection(std::string machServiceName, ConnectionOptions options)
 {
 }
 
-Connection::Connection(std::string serviceName, AcceptedPeer peer)
+Connection::Connection(std::string serviceName, AcceptedPeer peer, std::weak_ptr<ListenerDelegate> delegate)
     : serviceName_(std::move(serviceName)), accepted_(true), queue_(SerialQueue::create()),
-      socket_(std::move(peer.socket)), peer_(std::move(peer.process)), peerPid_(peer.pid)
+      socket_(std::move(peer.socket)), peer_(std::move(peer.process)), budget_(std::move(peer.budget)),
+      delegate_(std::move(delegate)), peerPid_(peer.pid), peerUid_(peer.uid)
 {
 }
 
 Connection::~Connection()
 {
-    queue_->close();
+    releasePlace();
+}
+
+void Connection::releasePlace()
+{
+    if (budget_ && !placeReleased_.exchange(true))
+        budget_->release(peerUid_);
 }
 
 std::shared_ptr<Connection> Connection::accepted(std::string serviceName, AcceptedPeer peer,
                                                  std::optional<std::string> listenerRequirement,
                                                  std::weak_ptr<ListenerDelegate> delegate)
 {
-    std::shared_ptr<Connection> connection(new Connection(std::move(serviceName), std::move(peer)));
+    std::shared_ptr<Connection> connection(new Connection(std::move(serviceName), std::move(peer), delegate));
     connection->queue_->post([connection, requirement = std::move(listenerRequirement), delegate = std::move(delegate)] {
         connection->admit(requirement, delegate);
     });
@@ -139,11 +148,10 @@ void Connection::send(const std::string& selector, Arguments arguments, ReplyHan
     if (method->reply)
         pending_.emplace(frame.callId, Pending{*method->reply, std::move(reply), error});
 
-    if (linked_ && outbox_.empty()) {
-        const int fd = socket_.get();
+    if (linked_ && welcomed_ && outbox_.empty()) {
         lock.unlock();
         // A failed write shows up as the end of the stream on the queue, which fails what is waiting.
-        writeAll(fd, bytes.data(), bytes.size());
+        write(bytes);
         return;
     }
     outbox_.push_back(Outgoing{std::move(bytes), method->reply ? nullptr : std::move(error)});
@@ -167,11 +175,62 @@ void Connection::sendReply(std::uint64_t callId, Arguments arguments)
     }
     std::lock_guard writeLock(writeMutex_);
     std::unique_lock lock(mutex_);
-    if (!linked_)
+    if (!linked_ || !welcomed_)
         return;
-    const int fd = socket_.get();
     lock.unlock();
-    writeAll(fd, bytes.data(), bytes.size());
+    write(bytes);
+}
+
+bool Connection::write(const std::vector<std::uint8_t>& bytes)
+{
+    // The caller holds the write lock. A service never waits for a peer that does not read: what the
+    // socket does not take waits in a bounded buffer, sent as the socket drains.
+    if (!accepted_)
+        return writeAll(socket_.get(), bytes.data(), bytes.size());
+    const bool wasEmpty = unsent_.empty();
+    const std::size_t limit = budget_ ? budget_->limits().unsentBytesPerConnection : ConnectionLimits{}.unsentBytesPerConnection;
+    if (unsent_.size() + bytes.size() > limit) {
+        ::shutdown(socket_.get(), SHUT_RDWR);
+        return false;
+    }
+    unsent_.insert(unsent_.end(), bytes.begin(), bytes.end());
+    if (!wasEmpty)
+        return true;
+    if (!sendUnsent())
+        return false;
+    if (!unsent_.empty())
+        queue_->post([self = shared_from_this()] { self->queue_->setWritableWanted(true); });
+    return true;
+}
+
+bool Connection::sendUnsent()
+{
+    std::size_t sent = 0;
+    while (sent < unsent_.size()) {
+        const ssize_t count = ::send(socket_.get(), unsent_.data() + sent, unsent_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                break;
+            unsent_.clear();
+            ::shutdown(socket_.get(), SHUT_RDWR);
+            return false;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+    unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(sent));
+    return true;
+}
+
+void Connection::flushUnsent()
+{
+    std::lock_guard writeLock(writeMutex_);
+    if (unsent_.empty() || !socket_.valid())
+        return;
+    sendUnsent();
+    if (unsent_.empty())
+        queue_->setWritableWanted(false);
 }
 
 void Connection::admit(std::optional<std::string> listenerRequirement, std::weak_ptr<ListenerDelegate> delegate)
@@ -180,7 +239,14 @@ void Connection::admit(std::optional<std::string> listenerRequirement, std::weak
     if (listenerRequirement && !verifyPeer(*listenerRequirement))
         return;
     const auto decider = delegate.lock();
-    if (!decider || !decider->shouldAcceptNewConnection(self))
+    bool accepted = false;
+    try {
+        accepted = decider && decider->shouldAcceptNewConnection(self);
+    } catch (const std::exception& error) {
+        invalidate(connectionInvalid(serviceName_, std::string("the listener failed to accept it: ") + error.what()));
+        return;
+    }
+    if (!accepted)
         invalidate(connectionInvalid(serviceName_, "the listener did not accept it"));
 }
 
@@ -190,6 +256,7 @@ bool Connection::verifyPeer(const std::string& requirement)
         if (!peer_)
             throw codeSigningRequirementFailure("the peer's process could not be examined");
         requireProcessSatisfies(*peer_, requirement);
+        runtimeCheck_.requireAtVerification(*peer_);
     } catch (const platform::Error& error) {
         refuse(error.domain() == connectionErrorDomain ? error : codeSigningRequirementFailure(error.description()));
         return false;
@@ -200,11 +267,16 @@ bool Connection::verifyPeer(const std::string& requirement)
 
 void Connection::refuse(const platform::Error& error)
 {
+    if (const auto delegate = delegate_.lock()) {
+        PeerDescription peer{peerPid_, peerUid_, peer_ ? peer_->executablePath() : std::string()};
+        delegate->peerRefused(peer, error);
+    }
     const auto bytes = encodeFrame(Frame{FrameType::refusal, {}, 0, {Value(error)}});
     {
         // The refusal is a courtesy: a peer that does not read its socket must not hold this queue.
         std::lock_guard writeLock(writeMutex_);
-        if (socket_.valid())
+        // Behind answers still unsent it would land inside a frame: it is left out then.
+        if (socket_.valid() && unsent_.empty())
             [[maybe_unused]] const auto sent = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     invalidate(error);
@@ -229,19 +301,25 @@ void Connection::connect()
     }
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) {
         peerPid_ = credentials.pid;
+        peerUid_ = credentials.uid;
+    }
     {
         std::lock_guard writeLock(writeMutex_);
         std::lock_guard lock(mutex_);
         if (state_ != State::active)
             return;
+        // Nothing is sent before the service's welcome says it admitted this process.
         socket_ = std::move(socket);
         linked_ = true;
         connecting_ = false;
-        flushOutbox();
     }
-    queue_->watch(socket_.get(), [self] { self->readAvailable(); });
+    try {
+        queue_->watch(socket_.get(), [self] { self->readAvailable(); });
+    } catch (const platform::Error& error) {
+        invalidate(connectionInvalid(serviceName_, error.description()));
+    }
 }
 
 void Connection::link()
@@ -256,29 +334,83 @@ void Connection::link()
     }
     if (requirement && requirement != verifiedRequirement_ && !verifyPeer(*requirement))
         return;
+    // A peer speaks only after the welcome. Bytes already waiting may have been written before the
+    // pinned process exec'd the verified image, by whatever it ran before.
+    int waiting = 0;
+    if (verifiedRequirement_ && (::ioctl(socket_.get(), FIONREAD, &waiting) != 0 || waiting != 0)) {
+        refuse(codeSigningRequirementFailure("the peer sent before it was admitted"));
+        return;
+    }
     {
         std::lock_guard writeLock(writeMutex_);
         std::lock_guard lock(mutex_);
         linked_ = true;
-        flushOutbox();
+        welcomed_ = true;
+        if (write(encodeFrame(Frame{FrameType::welcome, {}, 0, {}})))
+            flushOutbox();
     }
-    queue_->watch(socket_.get(), [self] { self->readAvailable(); });
+    try {
+        queue_->watch(socket_.get(), [self] { self->readAvailable(); });
+    } catch (const platform::Error& error) {
+        invalidate(connectionInvalid(serviceName_, error.description()));
+        return;
+    }
+    keepBuffered();
 }
 
 void Connection::flushOutbox()
 {
     for (const auto& outgoing : outbox_) {
-        if (!writeAll(socket_.get(), outgoing.bytes.data(), outgoing.bytes.size()))
+        if (!write(outgoing.bytes))
             break;
     }
     outbox_.clear();
 }
 
+ssize_t Connection::receive(std::uint8_t* buffer, std::size_t size)
+{
+    if (!accepted_ || !verifiedRequirement_)
+        return ::recv(socket_.get(), buffer, size, MSG_DONTWAIT);
+    // With SO_PASSCRED each read holds the bytes of one sender only, and says who it was.
+    iovec vector{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr message{};
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t count = ::recvmsg(socket_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (count <= 0)
+        return count;
+    pid_t sender = -1;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            sender = credentials.pid;
+        }
+    }
+    // The pid names the pinned process only while that process lives; once it has exited the number
+    // may belong to another.
+    if (sender != peer_->pid() || !peer_->lives()) {
+        refuse(codeSigningRequirementFailure("process " + std::to_string(sender)
+                                             + " sent on the connection of the verified process "
+                                             + std::to_string(peer_->pid())));
+        errno = EPERM;
+        return -1;
+    }
+    return count;
+}
+
 void Connection::readAvailable()
 {
     auto self = shared_from_this();
+    if (accepted_)
+        flushUnsent();
     std::uint8_t buffer[64 * 1024];
-    const ssize_t count = ::recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    const ssize_t count = receive(buffer, sizeof buffer);
+    if (count < 0 && errno == EPERM)
+        return;
     if (count < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (count <= 0) {
@@ -291,6 +423,11 @@ void Connection::readAvailable()
         return;
     }
     reader_.append(buffer, static_cast<std::size_t>(count));
+    if (budget_ && !budget_->rebuffer(bufferedCharge_, reader_.pendingBytes())) {
+        refuse(connectionInvalid(serviceName_, "the service holds as many unfinished frames as it may"));
+        return;
+    }
+    bufferedCharge_ = reader_.pendingBytes();
     try {
         while (linked_) {
             auto frame = reader_.next();
@@ -300,24 +437,107 @@ void Connection::readAvailable()
         }
     } catch (const FrameError& error) {
         invalidate(connectionInvalid(serviceName_, error.what()));
+        return;
     }
+    keepBuffered();
+}
+
+void Connection::keepBuffered()
+{
+    if (!budget_ || !linked_)
+        return;
+    budget_->rebuffer(bufferedCharge_, reader_.pendingBytes());
+    bufferedCharge_ = reader_.pendingBytes();
+    // A service gives each peer a time to finish the frame it began, and a time to say anything at all.
+    // The idle deadline is not moved on every message: when it comes, it looks at the last activity.
+    const auto now = std::chrono::steady_clock::now();
+    lastActivity_ = now;
+    if (reader_.holdsPartialFrame()) {
+        if (partialFrameSince_)
+            return;
+        partialFrameSince_ = now;
+        awaitDeadline(now + budget_->limits().partialFrameTimeout);
+    } else {
+        const bool wasPartial = partialFrameSince_.has_value();
+        partialFrameSince_.reset();
+        if (wasPartial || !awaitingDeadline_)
+            awaitDeadline(now + budget_->limits().idleTimeout);
+    }
+}
+
+void Connection::awaitDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    awaitingDeadline_ = true;
+    queue_->setDeadline(deadline, [self = shared_from_this()] { self->deadlinePassed(); });
+}
+
+void Connection::deadlinePassed()
+{
+    awaitingDeadline_ = false;
+    if (!linked_)
+        return;
+    if (partialFrameSince_) {
+        refuse(connectionInvalid(serviceName_, "the peer left a frame unfinished for too long"));
+        return;
+    }
+    const auto idleUntil = lastActivity_ + budget_->limits().idleTimeout;
+    if (std::chrono::steady_clock::now() >= idleUntil)
+        refuse(connectionInvalid(serviceName_, "the peer sent nothing for too long"));
+    else
+        awaitDeadline(idleUntil);
 }
 
 void Connection::handle(Frame frame)
 {
-    switch (frame.type) {
-    case FrameType::call: handleCall(std::move(frame)); break;
-    case FrameType::reply: handleReply(std::move(frame)); break;
-    case FrameType::refusal: invalidate(frame.arguments.front().error()); break;
+    if (frame.type == FrameType::refusal) {
+        invalidate(frame.arguments.front().error());
+        return;
     }
+    if (accepted_ && !peerStillTrusted())
+        return;
+    if (frame.type == FrameType::welcome) {
+        welcome();
+        return;
+    }
+    if (!welcomed_) {
+        invalidate(connectionInvalid(serviceName_, "the service sent a message before its welcome"));
+        return;
+    }
+    if (frame.type == FrameType::call)
+        handleCall(std::move(frame));
+    else
+        handleReply(std::move(frame));
+}
+
+void Connection::welcome()
+{
+    if (accepted_ || welcomed_) {
+        invalidate(connectionInvalid(serviceName_, "the peer sent a welcome out of turn"));
+        return;
+    }
+    std::lock_guard writeLock(writeMutex_);
+    std::lock_guard lock(mutex_);
+    welcomed_ = true;
+    flushOutbox();
+}
+
+bool Connection::peerStillTrusted()
+{
+    if (!peer_ || !verifiedRequirement_)
+        return true;
+    try {
+        if (!peer_->runsPinnedExecutable())
+            throw codeSigningRequirementFailure("the peer no longer runs the executable it was verified by");
+        runtimeCheck_.requireBeforeMessage(*peer_);
+    } catch (const platform::Error& error) {
+        refuse(error);
+        return false;
+    }
+    return true;
 }
 
 void Connection::handleCall(Frame frame)
 {
-    if (peer_ && verifiedRequirement_ && !peer_->runsPinnedExecutable()) {
-        refuse(codeSigningRequirementFailure("the peer no longer runs the executable it was verified by"));
-        return;
-    }
     std::shared_ptr<const Interface> interface;
     std::shared_ptr<ExportedObject> object;
     {
@@ -374,9 +594,16 @@ void Connection::unlink(std::deque<Pending>& failed, std::deque<Outgoing>& unsen
     std::lock_guard writeLock(writeMutex_);
     std::lock_guard lock(mutex_);
     socket_.reset();
+    unsent_.clear();
     linked_ = false;
+    welcomed_ = false;
     connecting_ = false;
     reader_ = FrameReader();
+    queue_->clearDeadline();
+    awaitingDeadline_ = false;
+    if (budget_)
+        budget_->rebuffer(std::exchange(bufferedCharge_, 0), 0);
+    releasePlace();
     for (auto& [id, pending] : pending_)
         failed.push_back(std::move(pending));
     pending_.clear();

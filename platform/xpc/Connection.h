@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/xpc/ConnectionBudget.h"
 #include "platform/xpc/ExportedObject.h"
 #include "platform/xpc/FrameReader.h"
+#include "platform/xpc/HardenedRuntimeCheck.h"
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ListenerDelegate.h"
 #include "platform/xpc/PinnedProcess.h"
@@ -12,14 +14,16 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <map>
+#include <vector>
 
 namespace platform::xpc {
 
@@ -59,6 +63,8 @@ public:
 
     /// The peer's process, once linked (-1 before).
     pid_t processIdentifier() const { return peerPid_; }
+    /// The peer's user, once linked (-1 before).
+    uid_t effectiveUserIdentifier() const { return peerUid_; }
 
 private:
     friend class Listener;
@@ -69,6 +75,9 @@ private:
         UniqueFd socket;
         std::optional<PinnedProcess> process;
         pid_t pid = -1;
+        uid_t uid = static_cast<uid_t>(-1);
+        /// The listener's budget, in which this connection already holds its place.
+        std::shared_ptr<ConnectionBudget> budget;
     };
     struct Pending {
         std::vector<ValueKind> replyKinds;
@@ -85,7 +94,7 @@ private:
     static std::shared_ptr<Connection> accepted(std::string serviceName, AcceptedPeer peer,
                                                 std::optional<std::string> listenerRequirement,
                                                 std::weak_ptr<ListenerDelegate> delegate);
-    Connection(std::string serviceName, AcceptedPeer peer);
+    Connection(std::string serviceName, AcceptedPeer peer, std::weak_ptr<ListenerDelegate> delegate);
 
     void send(const std::string& selector, Arguments arguments, ReplyHandler reply, ErrorHandler error);
     void sendReply(std::uint64_t callId, Arguments arguments);
@@ -96,11 +105,27 @@ private:
     void link();
     void flushOutbox();
     void readAvailable();
+    /// Reads what the socket holds; on a verified accepted connection, only bytes the pinned process sent.
+    ssize_t receive(std::uint8_t* buffer, std::size_t size);
+    /// After each read of an accepted connection: charges its buffered bytes and keeps its deadlines.
+    void keepBuffered();
+    void awaitDeadline(std::chrono::steady_clock::time_point deadline);
+    void deadlinePassed();
     void handle(Frame frame);
+    void welcome();
+    bool peerStillTrusted();
     void handleCall(Frame frame);
     void handleReply(Frame frame);
     bool verifyPeer(const std::string& requirement);
+    /// Tells the peer why it is refused, reports it to the listener's delegate and ends the connection.
     void refuse(const platform::Error& error);
+    bool write(const std::vector<std::uint8_t>& bytes);
+    /// With the write lock: sends what the socket takes of the unsent bytes; false when it failed.
+    bool sendUnsent();
+    /// On the queue: sends what it can once the socket drains.
+    void flushUnsent();
+    /// Gives the connection's place in the listener's budget back, once.
+    void releasePlace();
     void interrupt();
     void invalidate(const platform::Error& error);
     void unlink(std::deque<Pending>& failed, std::deque<Outgoing>& unsent);
@@ -123,17 +148,32 @@ private:
     std::optional<std::string> requirement_;
     UniqueFd socket_;
     bool linked_ = false;
+    /// The service admitted this end (client) or was told so (server): only then may messages pass.
+    bool welcomed_ = false;
     bool connecting_ = false;
     std::uint64_t nextCallId_ = 1;
     std::map<std::uint64_t, Pending> pending_;
+    /// Of an accepted connection, under the write lock: answered bytes the socket has not taken yet.
+    std::vector<std::uint8_t> unsent_;
     std::deque<Outgoing> outbox_;
 
     // Touched on the queue only.
     std::optional<PinnedProcess> peer_;
     std::optional<std::string> verifiedRequirement_;
+    HardenedRuntimeCheck runtimeCheck_;
     FrameReader reader_;
+    std::optional<std::chrono::steady_clock::time_point> partialFrameSince_;
+    std::chrono::steady_clock::time_point lastActivity_;
+    bool awaitingDeadline_ = false;
+    std::size_t bufferedCharge_ = 0;
+
+    // Of an accepted connection: the listener's budget, released when the connection ends, and its delegate.
+    std::shared_ptr<ConnectionBudget> budget_;
+    const std::weak_ptr<ListenerDelegate> delegate_;
+    std::atomic<bool> placeReleased_{false};
 
     std::atomic<pid_t> peerPid_{-1};
+    std::atomic<uid_t> peerUid_{static_cast<uid_t>(-1)};
 };
 
 } // namespace platform::xpc

@@ -14,6 +14,8 @@ enum class FrameType : std::uint8_t {
     reply = 1,
     /// The peer was refused; the one argument is the error; the connection ends after it.
     refusal = 2,
+    /// The service admitted the peer: the first frame a service sends, and the peer sends nothing before it.
+    welcome = 3,
 };
 
 /// One message on the wire.

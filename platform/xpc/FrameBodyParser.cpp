@@ -1,5 +1,7 @@
 #include "platform/xpc/FrameBodyParser.h"
 
+#include "platform/xpc/Utf8Text.h"
+
 namespace platform::xpc {
 
 bool FrameBodyParser::parse(std::span<const std::uint8_t> body)
@@ -52,10 +54,14 @@ void FrameBodyParser::open(char container)
         }
     }
     open_.push_back(container);
+    if (container == 'm')
+        mapKeys_.emplace_back();
 }
 
 bool FrameBodyParser::close()
 {
+    if (open_.back() == 'm')
+        mapKeys_.pop_back();
     open_.pop_back();
     if (open_.size() == 1)
         inArguments_ = false;
@@ -94,6 +100,8 @@ bool FrameBodyParser::number_float(Json::number_float_t, const Json::string_t&)
 
 bool FrameBodyParser::string(Json::string_t& text)
 {
+    if (!isValidUtf8(text))
+        return false;
     value(Item{Item::Kind::text, 0, 0, std::move(text), {}});
     return true;
 }
@@ -112,6 +120,8 @@ bool FrameBodyParser::start_object(std::size_t)
 
 bool FrameBodyParser::key(Json::string_t& name)
 {
+    if (!isValidUtf8(name) || !mapKeys_.back().insert(name).second)
+        return false;
     if (open_.size() == 1 && isMap_) {
         keys_.insert(name);
         member_ = std::move(name);

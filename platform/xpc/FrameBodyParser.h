@@ -12,8 +12,8 @@
 namespace platform::xpc {
 
 /// Gathers what a frame body's CBOR map holds while the bytes are parsed, without building the whole
-/// document: the members a frame may have, and the number of distinct keys. A key given twice keeps
-/// its last value, as a parsed document would.
+/// document: the members a frame may have, and the number of keys. The parse fails on text that is not
+/// valid UTF-8 and on a key given twice in one map.
 class FrameBodyParser {
 public:
     using Json = nlohmann::json;
@@ -29,8 +29,7 @@ public:
         std::vector<std::uint8_t> bytes;
     };
 
-    /// The members of a map among the arguments, last value of each key: text members hold no value
-    /// when their last value was not text.
+    /// The members of a map among the arguments: text members hold no value when it was not text.
     struct ErrorMembers {
         std::set<std::string> keys;
         std::optional<std::string> domain;
@@ -53,7 +52,7 @@ public:
     const std::optional<Item>& type() const { return type_; }
     const std::optional<Item>& callId() const { return callId_; }
     const std::optional<Item>& selector() const { return selector_; }
-    /// Whether "a" was given, and whether its last value was an array.
+    /// Whether "a" was given, and whether its value was an array.
     bool hasArguments() const { return hasArguments_; }
     bool argumentsAreArray() const { return argumentsAreArray_; }
     std::vector<Argument>& arguments() { return arguments_; }
@@ -81,6 +80,8 @@ private:
 
     /// The open containers, outermost first: 'm' for a map, 'a' for an array.
     std::vector<char> open_;
+    /// The keys met so far in each open map, innermost last.
+    std::vector<std::set<std::string>> mapKeys_;
     bool isMap_ = false;
     std::set<std::string> keys_;
     std::string member_;

@@ -2,6 +2,7 @@
 
 #include "platform/xpc/CborShape.h"
 #include "platform/xpc/FrameBodyParser.h"
+#include "platform/xpc/Utf8Text.h"
 
 #include <string_view>
 
@@ -12,7 +13,8 @@ namespace {
 // Top map, argument array, error map.
 constexpr std::size_t maximumNesting = 3;
 
-// The encoder writes the bytes directly, in the canonical form: shortest heads, map keys in byte order.
+// The encoder writes the bytes directly, in the deterministic form: shortest heads, definite lengths,
+// map keys in the order of their encoded bytes, text as valid UTF-8.
 void writeHead(std::vector<std::uint8_t>& out, std::uint8_t major, std::uint64_t argument)
 {
     const auto type = static_cast<std::uint8_t>(major << 5);
@@ -53,6 +55,11 @@ void writeInteger(std::vector<std::uint8_t>& out, std::int64_t number)
 
 void writeText(std::vector<std::uint8_t>& out, std::string_view text)
 {
+    if (!isValidUtf8(text)) {
+        const std::string valid = withValidUtf8(text);
+        writeText(out, valid);
+        return;
+    }
     writeHead(out, 3, text.size());
     out.insert(out.end(), text.begin(), text.end());
 }
@@ -67,12 +74,13 @@ void writeValue(std::vector<std::uint8_t>& out, const Value& value)
     } else if (value.isError()) {
         const auto& error = value.error();
         writeHead(out, 5, 3);
+        // Keys in the order of their encoded bytes: the shorter head first.
         writeText(out, "code");
         writeInteger(out, error.code());
-        writeText(out, "description");
-        writeText(out, error.message());
         writeText(out, "domain");
         writeText(out, error.domain());
+        writeText(out, "description");
+        writeText(out, error.message());
     } else {
         out.push_back(0xf6);
     }
@@ -158,7 +166,7 @@ Frame decodeFrameBody(std::span<const std::uint8_t> body)
     if (unsignedMember(decoded.version(), "v") != wireProtocolVersion)
         throw FrameError("unsupported protocol version");
     const std::uint64_t type = unsignedMember(decoded.type(), "t");
-    if (type > static_cast<std::uint64_t>(FrameType::refusal))
+    if (type > static_cast<std::uint64_t>(FrameType::welcome))
         throw FrameError("unknown frame type");
 
     Frame frame;
@@ -188,6 +196,8 @@ Frame decodeFrameBody(std::span<const std::uint8_t> body)
         throw FrameError("reply without a call identifier");
     if (frame.type == FrameType::refusal && (frame.arguments.size() != 1 || !frame.arguments.front().isError()))
         throw FrameError("refusal without its error");
+    if (frame.type == FrameType::welcome && (frame.callId != 0 || !frame.arguments.empty()))
+        throw FrameError("welcome with content");
     return frame;
 }
 

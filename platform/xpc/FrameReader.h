@@ -20,6 +20,8 @@ public:
 
     /// True when bytes of an incomplete frame are waiting: the stream was cut inside a frame if it ends now.
     bool holdsPartialFrame() const { return consumed_ < buffer_.size(); }
+    /// Bytes received and not yet handed out as frames.
+    std::size_t pendingBytes() const { return buffer_.size() - consumed_; }
 
 private:
     std::vector<std::uint8_t> buffer_;

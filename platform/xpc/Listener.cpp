@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/xpc/Connection.h"
+#include "platform/xpc/ConnectionErrors.h"
+#include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/SocketActivation.h"
 #include "platform/xpc/UnixSocket.h"
 
@@ -11,9 +13,22 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 namespace platform::xpc {
+
+namespace {
+
+/// For the record only: a peer refused before it was pinned may since have become another.
+std::string executablePathOf(pid_t pid)
+{
+    char path[PATH_MAX];
+    const ssize_t size = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), path, sizeof path);
+    return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : std::string();
+}
+
+} // namespace
 
 Listener::Listener(std::string machServiceName) : Listener(std::move(machServiceName), defaultListenerDomain()) {}
 
@@ -39,10 +54,20 @@ void Listener::setConnectionCodeSigningRequirement(std::string requirement)
     requirement_ = std::move(requirement);
 }
 
+void Listener::setConnectionLimits(ConnectionLimits limits)
+{
+    std::lock_guard lock(mutex_);
+    limits_ = limits;
+}
+
 void Listener::resume()
 {
     if (thread_.joinable())
         return;
+    {
+        std::lock_guard lock(mutex_);
+        budget_ = std::make_shared<ConnectionBudget>(limits_);
+    }
     socket_ = takeActivatedSocket(socketPath_);
     if (!socket_.valid()) {
         if (domain_ == ServiceDomain::system) {
@@ -73,6 +98,12 @@ void Listener::invalidate()
         ::unlink(socketPath_.c_str());
 }
 
+bool Listener::stopRequested(int milliseconds)
+{
+    pollfd entry{stop_.get(), POLLIN, 0};
+    return ::poll(&entry, 1, milliseconds) > 0;
+}
+
 void Listener::acceptLoop()
 {
     for (;;) {
@@ -81,37 +112,69 @@ void Listener::acceptLoop()
             continue;
         if (entries[0].revents != 0)
             return;
-        if (entries[1].revents != 0)
+        if (entries[1].revents == 0)
+            continue;
+        try {
             accept();
+        } catch (...) {
+            // Out of memory or threads for this one: the next peers are still accepted.
+        }
     }
 }
 
 void Listener::accept()
 {
     UniqueFd socket(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!socket.valid())
+    if (!socket.valid()) {
+        // Out of descriptors: the waiting peer stays queued; give the connections time to end.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            stopRequested(50);
         return;
+    }
 
     std::optional<std::string> requirement;
     std::weak_ptr<ListenerDelegate> delegate;
+    std::shared_ptr<ConnectionBudget> budget;
     {
         std::lock_guard lock(mutex_);
         requirement = requirement_;
         delegate = delegate_;
+        budget = budget_;
     }
 
     Connection::AcceptedPeer peer;
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
-        peer.pid = credentials.pid;
-    try {
-        peer.process = PinnedProcess::ofSocketPeer(socket.get());
-    } catch (const platform::Error&) {
-        // Without a requirement nothing needs the process; with one, the connection refuses the peer.
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return;
+    peer.pid = credentials.pid;
+    peer.uid = credentials.uid;
+    if (const auto full = budget->admit(credentials.uid)) {
+        refuse(socket.get(), PeerDescription{peer.pid, peer.uid, executablePathOf(peer.pid)},
+               connectionInvalid(serviceName_, *full), delegate);
+        return;
+    }
+    peer.budget = budget;
+    // From here the connection holds its place in the budget, and gives it back when it ends.
+    const int one = 1;
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_PASSCRED, &one, sizeof one) == 0) {
+        try {
+            peer.process = PinnedProcess::ofSocketPeer(socket.get());
+        } catch (const platform::Error&) {
+            // Without a requirement nothing needs the process; with one, the connection refuses the peer.
+        }
     }
     peer.socket = std::move(socket);
     Connection::accepted(serviceName_, std::move(peer), std::move(requirement), std::move(delegate));
+}
+
+void Listener::refuse(int socket, const PeerDescription& peer, const platform::Error& reason,
+                      const std::weak_ptr<ListenerDelegate>& delegate)
+{
+    if (const auto decider = delegate.lock())
+        decider->peerRefused(peer, reason);
+    const auto bytes = encodeFrame(Frame{FrameType::refusal, {}, 0, {Value(reason)}});
+    [[maybe_unused]] const auto sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace platform::xpc

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/xpc/ConnectionBudget.h"
+#include "platform/xpc/ConnectionLimits.h"
 #include "platform/xpc/ListenerDelegate.h"
 #include "platform/xpc/ServiceAddress.h"
 #include "platform/xpc/UniqueFd.h"
@@ -15,7 +17,8 @@ namespace platform::xpc {
 
 /// Accepts connections to a service: on the socket that socket activation passed for it, or on one it
 /// makes itself. Each accepted peer is pinned at once and, when a requirement is set, must satisfy it
-/// before the delegate even sees its connection.
+/// before the delegate even sees its connection. What the peers may hold is bounded by its limits;
+/// a peer beyond them is refused, and no failure to accept ends the process.
 class Listener {
 public:
     /// A listener in the default domain: the system's for root, the user's otherwise. Throws
@@ -33,6 +36,8 @@ public:
     /// Held weakly, as the platform holds it.
     void setDelegate(std::weak_ptr<ListenerDelegate> delegate);
     void setConnectionCodeSigningRequirement(std::string requirement);
+    /// Before resume: the bounds of what connections may hold.
+    void setConnectionLimits(ConnectionLimits limits);
 
     /// Starts accepting; throws platform::Error when the socket cannot be had.
     void resume();
@@ -42,6 +47,10 @@ public:
 private:
     void acceptLoop();
     void accept();
+    void refuse(int socket, const PeerDescription& peer, const platform::Error& reason,
+                const std::weak_ptr<ListenerDelegate>& delegate);
+    /// Waits on the stop event for `milliseconds`; true when the listener is to stop.
+    bool stopRequested(int milliseconds);
 
     const std::string serviceName_;
     const ServiceDomain domain_;
@@ -50,6 +59,8 @@ private:
     std::mutex mutex_;
     std::weak_ptr<ListenerDelegate> delegate_;
     std::optional<std::string> requirement_;
+    ConnectionLimits limits_;
+    std::shared_ptr<ConnectionBudget> budget_;
 
     UniqueFd socket_;
     bool madeSocketFile_ = false;

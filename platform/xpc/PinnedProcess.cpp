@@ -6,16 +6,28 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 
 namespace platform::xpc {
 
 namespace {
 
-int openPidfd(pid_t pid)
+// From Linux 6.5; the headers this builds with may predate it.
+constexpr int socketOptionPeerPidfd = 77;
+
+int openPidfd(int socket, pid_t pid)
 {
+    int pidfd = -1;
+    socklen_t length = sizeof pidfd;
+    if (::getsockopt(socket, SOL_SOCKET, socketOptionPeerPidfd, &pidfd, &length) == 0 && pidfd >= 0) {
+        ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+        return pidfd;
+    }
+    // An older kernel: the pid could in principle be reused before it is opened; the notes on trust say so.
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
@@ -37,7 +49,9 @@ PinnedProcess PinnedProcess::ofSocketPeer(int socket)
         throw platform::Error::posix(ESRCH);
 
     PinnedProcess process;
-    process.pidfd_.reset(openPidfd(credentials.pid));
+    process.pid_ = credentials.pid;
+    process.uid_ = credentials.uid;
+    process.pidfd_.reset(openPidfd(socket, credentials.pid));
     if (!process.pidfd_.valid())
         throw platform::Error::posix(errno);
     const std::string folder = "/proc/" + std::to_string(credentials.pid);
@@ -49,8 +63,12 @@ PinnedProcess PinnedProcess::ofSocketPeer(int socket)
         throw platform::Error::posix(errno);
     if (::fstat(process.executable_.get(), &process.executableStat_) != 0)
         throw platform::Error::posix(errno);
-    // A peer that exited before it was pinned is refused here. A pid reused in between cannot be told
-    // apart on this kernel; the notes on trust say so.
+    char path[PATH_MAX];
+    const ssize_t size = ::readlinkat(process.procFolder_.get(), "exe", path, sizeof path);
+    if (size > 0)
+        process.executablePath_.assign(path, static_cast<std::size_t>(size));
+    // The pidfd names the process that connected; while it has not exited, the folder opened by its
+    // pid is that same process's.
     if (exited(process.pidfd_.get()))
         throw platform::Error::posix(ESRCH);
     return process;
@@ -64,6 +82,11 @@ bool PinnedProcess::runsPinnedExecutable() const
     if (::fstatat(procFolder_.get(), "exe", &current, 0) != 0)
         return false;
     return current.st_dev == executableStat_.st_dev && current.st_ino == executableStat_.st_ino;
+}
+
+bool PinnedProcess::lives() const
+{
+    return !exited(pidfd_.get());
 }
 
 } // namespace platform::xpc

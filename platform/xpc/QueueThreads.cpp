@@ -9,13 +9,14 @@ namespace platform::xpc {
 
 namespace {
 
-// Idle threads beyond this many end rather than wait.
-constexpr std::size_t maximumIdleThreads = 16;
+// A job is one turn of a serial queue; a connection holds a thread only while it has work.
+constexpr std::size_t maximumThreads = 32;
 
 struct Pool {
     std::mutex mutex;
     std::condition_variable workArrived;
     std::deque<std::function<void()>> work;
+    std::size_t threads = 0;
     std::size_t idle = 0;
 };
 
@@ -26,20 +27,24 @@ Pool& pool()
     return *shared;
 }
 
-void work(std::function<void()> job)
+void work()
 {
     Pool& shared = pool();
+    std::unique_lock lock(shared.mutex);
     for (;;) {
-        job();
-        job = nullptr;
-        std::unique_lock lock(shared.mutex);
-        if (shared.idle >= maximumIdleThreads)
-            return;
         ++shared.idle;
         shared.workArrived.wait(lock, [&] { return !shared.work.empty(); });
         --shared.idle;
-        job = std::move(shared.work.front());
+        auto job = std::move(shared.work.front());
         shared.work.pop_front();
+        lock.unlock();
+        try {
+            job();
+        } catch (...) {
+            // The jobs catch their own failures; nothing may end a pool thread.
+        }
+        job = nullptr;
+        lock.lock();
     }
 }
 
@@ -48,15 +53,19 @@ void work(std::function<void()> job)
 void runOnQueueThread(std::function<void()> job)
 {
     Pool& shared = pool();
-    {
-        std::lock_guard lock(shared.mutex);
-        if (shared.idle > shared.work.size()) {
-            shared.work.push_back(std::move(job));
-            shared.workArrived.notify_one();
-            return;
-        }
+    std::lock_guard lock(shared.mutex);
+    shared.work.push_back(std::move(job));
+    if (shared.idle >= shared.work.size() || shared.threads >= maximumThreads) {
+        shared.workArrived.notify_one();
+        return;
     }
-    std::thread(work, std::move(job)).detach();
+    try {
+        std::thread(work).detach();
+        ++shared.threads;
+    } catch (const std::system_error&) {
+        // Out of threads for now: a running one takes the job when it is free.
+        shared.workArrived.notify_one();
+    }
 }
 
 } // namespace platform::xpc

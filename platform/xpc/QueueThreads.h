@@ -4,8 +4,9 @@
 
 namespace platform::xpc {
 
-/// Runs `job` on a thread of its own, reusing a thread that an earlier job left idle. Connections come
-/// and go often; a parked thread starts at once where a new one would wait for the scheduler.
+/// Runs `job` on one of a bounded pool of threads: at once on an idle one, on a new one while the
+/// pool is below its size, otherwise as soon as a thread is free. The pool never ends the process:
+/// when no thread can be started, the job waits for one that can take it.
 void runOnQueueThread(std::function<void()> job);
 
 } // namespace platform::xpc

@@ -1,115 +1,151 @@
 #include "platform/xpc/SerialQueue.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/xpc/EventLoop.h"
 #include "platform/xpc/QueueThreads.h"
 
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-
-#include <cerrno>
-#include <cstdint>
+#include <poll.h>
 
 namespace platform::xpc {
+
+namespace {
+// Tasks run in one turn before the queue yields its thread to the other queues.
+constexpr int tasksPerTurn = 64;
+// How long a queue that ran out of tasks keeps its thread to wait for its descriptor, where the next
+// message of a conversation usually arrives: it is then read at once rather than through the event
+// loop and a thread of the pool.
+constexpr int lingerMilliseconds = 1;
+} // namespace
 
 std::shared_ptr<SerialQueue> SerialQueue::create()
 {
     return std::shared_ptr<SerialQueue>(new SerialQueue());
 }
 
-SerialQueue::SerialQueue() : wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), events_(::epoll_create1(EPOLL_CLOEXEC))
+SerialQueue::~SerialQueue()
 {
-    if (!wakeup_.valid() || !events_.valid())
-        throw platform::Error::posix(errno);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = wakeup_.get();
-    if (::epoll_ctl(events_.get(), EPOLL_CTL_ADD, wakeup_.get(), &event) != 0)
-        throw platform::Error::posix(errno);
+    unwatch();
+    clearDeadline();
 }
-
-SerialQueue::~SerialQueue() = default;
 
 void SerialQueue::post(std::function<void()> task)
 {
-    bool start = false;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
-        start = !std::exchange(started_, true);
+        if (std::exchange(scheduled_, true))
+            return;
     }
-    if (start) {
-        // The thread keeps the queue alive until it has been closed and drained.
-        runOnQueueThread([self = shared_from_this()] { self->run(); });
-        return;
+    // The turn keeps the queue alive until its tasks have run.
+    runOnQueueThread([self = shared_from_this()] { self->drain(); });
+}
+
+void SerialQueue::drain()
+{
+    for (int turn = 0; turn < tasksPerTurn; ++turn) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (!tasks_.empty()) {
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+        }
+        if (!task) {
+            if (disarmed_) {
+                pollfd entry{watched_, static_cast<short>(POLLIN | (writableWanted_ ? POLLOUT : 0)), 0};
+                if (::poll(&entry, 1, lingerMilliseconds) > 0) {
+                    task = [this] { readable(watchRegistration_); };
+                } else {
+                    EventLoop::shared().rearm(watchRegistration_, watched_, writableWanted_);
+                    disarmed_ = false;
+                }
+            }
+        }
+        if (!task) {
+            std::lock_guard lock(mutex_);
+            if (tasks_.empty()) {
+                scheduled_ = false;
+                return;
+            }
+            continue;
+        }
+        try {
+            task();
+        } catch (...) {
+            // No exception leaves a queue thread: what failed is dropped, the queue goes on.
+        }
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeup_.get(), &one, sizeof one);
+    runOnQueueThread([self = shared_from_this()] { self->drain(); });
 }
 
 void SerialQueue::watch(int fd, std::function<void()> onReadable)
 {
     unwatch();
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = fd;
-    if (::epoll_ctl(events_.get(), EPOLL_CTL_ADD, fd, &event) != 0)
-        throw platform::Error::posix(errno);
+    watchRegistration_ = EventLoop::shared().watch(fd, [weak = weak_from_this()](std::uint64_t registration) {
+        if (const auto self = weak.lock())
+            self->post([self, registration] { self->readable(registration); });
+    });
     watched_ = fd;
     onReadable_ = std::move(onReadable);
 }
 
+void SerialQueue::readable(std::uint64_t registration)
+{
+    if (registration != watchRegistration_ || !onReadable_)
+        return;
+    // Reported once, the descriptor is not watched again until the queue runs out of work (see drain).
+    disarmed_ = true;
+    // Hold the callback while it runs: it may unwatch, which drops the stored one.
+    const auto callback = onReadable_;
+    callback();
+}
+
+void SerialQueue::setWritableWanted(bool wanted)
+{
+    if (wanted == writableWanted_ || watchRegistration_ == 0)
+        return;
+    writableWanted_ = wanted;
+    // While the loop watches, tell it now; otherwise the rearm after this turn does.
+    if (!disarmed_)
+        EventLoop::shared().rearm(watchRegistration_, watched_, wanted);
+}
+
 void SerialQueue::unwatch()
 {
-    if (watched_ >= 0)
-        ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, watched_, nullptr);
+    if (watchRegistration_ != 0)
+        EventLoop::shared().forget(watchRegistration_, watched_);
+    watchRegistration_ = 0;
     watched_ = -1;
+    disarmed_ = false;
+    writableWanted_ = false;
     onReadable_ = nullptr;
 }
 
-void SerialQueue::close()
+void SerialQueue::setDeadline(Clock::time_point deadline, std::function<void()> onExpired)
 {
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        if (!started_)
-            return;
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeup_.get(), &one, sizeof one);
+    clearDeadline();
+    deadlineRegistration_ = EventLoop::shared().after(deadline, [weak = weak_from_this()](std::uint64_t registration) {
+        if (const auto self = weak.lock())
+            self->post([self, registration] { self->expired(registration); });
+    });
+    onExpired_ = std::move(onExpired);
 }
 
-void SerialQueue::run()
+void SerialQueue::expired(std::uint64_t registration)
 {
-    for (;;) {
-        std::deque<std::function<void()>> batch;
-        {
-            std::lock_guard lock(mutex_);
-            batch.swap(tasks_);
-            if (batch.empty() && closed_)
-                break;
-        }
-        if (!batch.empty()) {
-            for (auto& task : batch) {
-                task();
-                task = nullptr;
-            }
-            continue;
-        }
+    if (registration != deadlineRegistration_ || !onExpired_)
+        return;
+    deadlineRegistration_ = 0;
+    const auto callback = std::exchange(onExpired_, nullptr);
+    callback();
+}
 
-        epoll_event ready[2];
-        const int count = ::epoll_wait(events_.get(), ready, 2, -1);
-        for (int i = 0; i < count; ++i) {
-            if (ready[i].data.fd == wakeup_.get()) {
-                std::uint64_t value = 0;
-                [[maybe_unused]] const auto read = ::read(wakeup_.get(), &value, sizeof value);
-            } else if (ready[i].data.fd == watched_) {
-                // Hold the callback while it runs: it may unwatch, which drops the stored one.
-                const auto callback = onReadable_;
-                callback();
-            }
-        }
-    }
-    unwatch();
+void SerialQueue::clearDeadline()
+{
+    if (deadlineRegistration_ != 0)
+        EventLoop::shared().cancel(deadlineRegistration_);
+    deadlineRegistration_ = 0;
+    onExpired_ = nullptr;
 }
 
 } // namespace platform::xpc

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "TestClient.h"
 #include "TestRoot.h"
 
@@ -10,7 +10,7 @@
 namespace platform::xpc {
 namespace {
 
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::TestClient;
 using testing::TestRoot;
 
@@ -97,7 +97,7 @@ TEST_F(CodeSigningTest, AClientThatExecsAnotherImageGetsNoFurtherMessageThrough)
 {
     ChildProcess client({TestRoot::program("xpc_test_peer").string(), "exec-client", serviceName,
                          TestRoot::program("xpc_test_peer_unsigned").string()});
-    EXPECT_EQ(client.readAllLines(), (std::vector<std::string>{"reply before", "refused 4102"}));
+    EXPECT_EQ(client.readAllLines(), (std::vector<std::string>{"welcome", "reply before", "refused 4102"}));
     EXPECT_EQ(client.finish(), 0);
     EXPECT_EQ(delegate->service->received, 1);
 }

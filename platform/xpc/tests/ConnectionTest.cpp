@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "TestClient.h"
 #include "TestRoot.h"
 
@@ -14,7 +14,7 @@
 namespace platform::xpc {
 namespace {
 
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::TestClient;
 using testing::TestRoot;
 
@@ -24,6 +24,10 @@ class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // These tests are about what a connection does, not about what the service bounds.
+        ConnectionLimits roomy;
+        roomy.maximumConnections = roomy.maximumConnectionsPerUser = 256;
+        listener.setConnectionLimits(roomy);
         listener.setDelegate(delegate);
         listener.resume();
     }
@@ -183,9 +187,14 @@ TEST_F(ConnectionTest, ABadPeerEndsOnlyItsOwnConnection)
         ASSERT_TRUE(delegate->log->waitUntil([&](const auto& events) {
             return std::count(events.begin(), events.end(), "server invalidated") == ended;
         }));
-        // The service closed its end: the peer reads the end of the stream.
-        char byte;
-        EXPECT_EQ(::recv(socket.get(), &byte, 1, 0), 0);
+        // The service welcomed it, then closed its end: the peer reads the end of the stream.
+        const auto welcome = encodeFrame(Frame{FrameType::welcome, {}, 0, {}});
+        std::vector<std::uint8_t> received(welcome.size() + 1);
+        std::size_t count = 0;
+        for (ssize_t got; (got = ::recv(socket.get(), received.data() + count, received.size() - count, 0)) > 0;)
+            count += static_cast<std::size_t>(got);
+        received.resize(count);
+        EXPECT_EQ(received, welcome);
     }
     EXPECT_EQ(delegate->service->received, 1);
 

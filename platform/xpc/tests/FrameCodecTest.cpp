@@ -1,10 +1,16 @@
+#include "platform/testsupport/ChildProcess.h"
+
+#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/FrameReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 
 namespace platform::xpc {
 namespace {
@@ -57,59 +63,128 @@ TEST(FrameCodecTest, ThePrefixIsTheBigEndianBodyLength)
     EXPECT_EQ(length, frame.size() - frameLengthPrefixSize);
 }
 
-TEST(FrameCodecTest, FramesAreWrittenAsCanonicalCbor)
+/// What an independent decoder (Debian's python3-cbor2) says of each frame: "ok" when it decodes and
+/// its canonical encoding is the same bytes.
+std::vector<std::string> independentVerdicts(const std::vector<Bytes>& frames)
 {
-    // Heads on each side of every length boundary, and codes of both signs.
+    platform::testing::TemporaryFolder folder;
+    const auto file = folder / "frames";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (const auto& frame : frames)
+            out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    }
+    platform::testing::ChildProcess checker({"/usr/bin/python3", QV_CBOR_CHECKER, file.string()});
+    auto verdicts = checker.readAllLines();
+    EXPECT_EQ(checker.finish(), 0);
+    return verdicts;
+}
+
+bool independentDecoderInstalled()
+{
+    return std::system("/usr/bin/python3 -c 'import cbor2' 2>/dev/null") == 0;
+}
+
+TEST(FrameCodecTest, FramesAreDeterministicCborToAnIndependentDecoder)
+{
+    if (!independentDecoderInstalled())
+        GTEST_SKIP() << "python3-cbor2 is not installed (scripts/setup.sh installs it)";
+    // Heads on each side of every length boundary, codes of both signs, errors in every frame type.
+    std::vector<Bytes> frames;
     for (const std::size_t size : {0, 23, 24, 255, 256, 65535, 65536}) {
         const std::string text(size, 't');
         const Data bytes(size, 0xab);
         for (const long code : {0L, 23L, 24L, -1L, -24L, -25L, -257L, 4294967296L, INT64_MIN, INT64_MAX}) {
-            const Frame frame{FrameType::call, "echo:" + text, size * 4294967296ULL + 3,
-                              {Value(), Value(text), Value(bytes), Value(platform::Error("D" + text, code, text))}};
-            const Json document{{"v", 1}, {"t", 0}, {"i", frame.callId}, {"s", frame.selector},
-                                {"a", Json::array({nullptr, text, Json::binary(bytes),
-                                                   Json{{"domain", "D" + text}, {"code", code}, {"description", text}}})}};
-            EXPECT_EQ(body(encodeFrame(frame)), cbor(document)) << size << " " << code;
+            frames.push_back(encodeFrame(Frame{FrameType::call, "echo:" + text, size * 4294967296ULL + 3,
+                                               {Value(), Value(text), Value(bytes), Value(platform::Error("D" + text, code, text))}}));
         }
     }
-    EXPECT_EQ(body(encodeFrame(Frame{FrameType::reply, "", 9, {}})), cbor(Json{{"v", 1}, {"t", 1}, {"i", 9}, {"a", Json::array()}}));
+    const platform::Error error("NSCocoaErrorDomain", 4102, "refused");
+    frames.push_back(encodeFrame(Frame{FrameType::reply, "", 9, {Value("com.google.Chrome"), Value(error)}}));
+    frames.push_back(encodeFrame(Frame{FrameType::refusal, "", 0, {Value(error)}}));
+    frames.push_back(encodeFrame(Frame{FrameType::welcome, "", 0, {}}));
+    frames.push_back(encodeFrame(Frame{FrameType::call, "echo:reply:", 1, {Value(std::string("bad \xff\xc0\xed\xa0\x80 bytes"))}}));
+    EXPECT_EQ(independentVerdicts(frames), std::vector<std::string>(frames.size(), "ok"));
 }
 
-TEST(FrameCodecTest, AKeyGivenTwiceKeepsItsLastValue)
+TEST(FrameCodecTest, TextThatIsNotUtf8TravelsWithReplacementCharacters)
 {
-    // A map written by hand, since a JSON document cannot hold a key twice.
-    auto map = [](const std::vector<std::pair<std::string, Json>>& members) {
+    const struct {
+        const char* name;
+        std::string sent;
+        std::string received;
+    } cases[] = {
+        {"valid text is kept", "grüße \xf0\x9f\x98\x80", "grüße \xf0\x9f\x98\x80"},
+        {"a stray byte", "a\xff" "b", "a\xef\xbf\xbd" "b"},
+        {"an overlong form", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a sequence cut short", "x\xe2\x82", "x\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& [name, sent, received] : cases) {
+        const Frame frame = decodeFrameBody(body(encodeFrame(
+            Frame{FrameType::reply, "", 1, {Value(sent), Value(platform::Error(sent, 1, sent))}})));
+        EXPECT_EQ(frame.arguments.at(0).string(), received) << name;
+        EXPECT_EQ(frame.arguments.at(1).error().domain(), received) << name;
+        EXPECT_EQ(frame.arguments.at(1).error().message(), received) << name;
+    }
+}
+
+TEST(FrameCodecTest, AnErrorMapIsWrittenInTheOrderOfItsEncodedKeys)
+{
+    const Bytes expected{0xa3, 0x64, 'c', 'o', 'd', 'e', 0x01, 0x66, 'd', 'o', 'm', 'a', 'i', 'n', 0x61, 'D',
+                         0x6b, 'd', 'e', 's', 'c', 'r', 'i', 'p', 't', 'i', 'o', 'n', 0x61, 'd'};
+    const Bytes frame = body(encodeFrame(Frame{FrameType::refusal, "", 0, {Value(platform::Error("D", 1, "d"))}}));
+    EXPECT_NE(std::search(frame.begin(), frame.end(), expected.begin(), expected.end()), frame.end());
+}
+
+TEST(FrameCodecTest, TextThatIsNotUtf8AndKeysGivenTwiceAreRefused)
+{
+    // Maps written by hand, since a JSON document can hold neither.
+    auto map = [](const std::vector<std::pair<Bytes, Bytes>>& members) {
         Bytes bytes{static_cast<std::uint8_t>(0xa0 + members.size())};
         for (const auto& [key, value] : members) {
-            const Bytes k = cbor(key), v = cbor(value);
-            bytes.insert(bytes.end(), k.begin(), k.end());
-            bytes.insert(bytes.end(), v.begin(), v.end());
+            bytes.insert(bytes.end(), key.begin(), key.end());
+            bytes.insert(bytes.end(), value.begin(), value.end());
         }
         return bytes;
     };
-    const Json error{{"domain", "D"}, {"code", 5}, {"description", "d"}};
-    const Frame frame = decodeFrameBody(map({{"v", 2}, {"v", 1}, {"t", 0}, {"i", 7}, {"s", 5}, {"s", "echo:reply:"},
-                                             {"a", Json::array({5})}, {"a", Json::array({"last", error})}}));
-    EXPECT_EQ(frame.selector, "echo:reply:");
-    EXPECT_EQ(frame.arguments, (Arguments{Value("last"), Value(platform::Error("D", 5, "d"))}));
+    auto array = [](const std::vector<Bytes>& items) {
+        Bytes bytes{static_cast<std::uint8_t>(0x80 + items.size())};
+        for (const auto& item : items)
+            bytes.insert(bytes.end(), item.begin(), item.end());
+        return bytes;
+    };
+    auto text = [](const std::string& value) {
+        Bytes bytes(value.begin(), value.end());
+        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(0x60 + value.size()));
+        return bytes;
+    };
+    const Bytes zero = cbor(0), one = cbor(1), seven = cbor(7);
+    auto call = [&](const Bytes& arguments, const Bytes& selector) {
+        return map({{text("a"), arguments}, {text("i"), seven}, {text("s"), selector}, {text("t"), zero}, {text("v"), one}});
+    };
+    auto withArgument = [&](const Bytes& argument) { return call(array({argument}), text("echo:reply:")); };
+    auto error = [&](const Bytes& description) {
+        return map({{text("code"), one}, {text("domain"), text("D")}, {text("description"), description}});
+    };
 
-    struct Case {
-        const char* name;
-        Bytes body;
-        bool accepted;
+    EXPECT_NO_THROW(decodeFrameBody(withArgument(error(text("d")))));
+    const std::vector<std::pair<std::string, Bytes>> refused = {
+        {"a member given twice",
+         map({{text("a"), array({})}, {text("i"), seven}, {text("i"), seven}, {text("s"), text("echo:reply:")},
+              {text("t"), zero}, {text("v"), one}})},
+        {"an error member given twice",
+         withArgument(map({{text("code"), one}, {text("domain"), text("D")}, {text("domain"), text("D")}}))},
+        {"an argument with a stray byte", withArgument(text("a\xff"))},
+        {"an argument with an overlong form", withArgument(text("\xc0\xaf"))},
+        {"an argument with a surrogate", withArgument(text("\xed\xa0\x80"))},
+        {"a selector cut inside a sequence", call(array({}), text("echo\xe2\x82"))},
+        {"an error description that is not UTF-8", withArgument(error(text("\xfe")))},
+        {"a key that is not UTF-8",
+         map({{text("a"), array({})}, {text("i"), seven}, {text("\xff"), one}, {text("t"), zero}, {text("v"), one}})},
     };
-    const std::vector<Case> cases{
-        {"a valid version replaced by another", map({{"v", 1}, {"t", 1}, {"i", 7}, {"a", Json::array()}, {"v", 2}}), false},
-        {"arguments replaced by a text", map({{"v", 1}, {"t", 1}, {"i", 7}, {"a", Json::array()}, {"a", "x"}}), false},
-        {"a repeated member counted once", map({{"v", 1}, {"t", 1}, {"i", 7}, {"i", 7}, {"a", Json::array()}}), true},
-        {"an unknown member given twice", map({{"v", 1}, {"t", 1}, {"i", 7}, {"x", 1}, {"x", 2}, {"a", Json::array()}}), false},
-    };
-    for (const auto& [name, bytes, accepted] : cases) {
-        if (accepted)
-            EXPECT_NO_THROW(decodeFrameBody(bytes)) << name;
-        else
-            EXPECT_THROW(decodeFrameBody(bytes), FrameError) << name;
-    }
+    for (const auto& [name, bytes] : refused)
+        EXPECT_THROW(decodeFrameBody(bytes), FrameError) << name;
 }
 
 TEST(FrameCodecTest, MalformedBodiesAreRefused)
@@ -134,7 +209,7 @@ TEST(FrameCodecTest, MalformedBodiesAreRefused)
         {"not CBOR", {0xff, 0x00}},
         {"an array, not a map", cbor(Json::array({1, 2}))},
         {"another version", with("v", 2)},
-        {"an unknown type", with("t", 3)},
+        {"an unknown type", with("t", 4)},
         {"a negative call identifier", with("i", -1)},
         {"no arguments", without("a")},
         {"no selector", without("s")},

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "TestClient.h"
 #include "TestRoot.h"
 
@@ -13,7 +13,7 @@
 namespace platform::xpc {
 namespace {
 
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::TestClient;
 using testing::TestRoot;
 
@@ -111,9 +111,9 @@ TEST_F(PrivilegedServiceTest, AServiceThatDoesNotRunAsRootIsRefused)
     ChildProcess service({"/bin/sh", "-c", "LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"", "/usr/bin/setpriv",
                           "--reuid=65534", "--regid=65534", "--clear-groups", TestRoot::program("xpc_test_peer").string(),
                           "service", serviceName, "system"},
-                         socket.get());
+                         ChildProcess::Options{{}, socket.get()});
     socket.reset();
-    const std::string ready = service.readLine();
+    const std::string ready = service.readLine().value_or("(nothing)");
     if (ready != "ready")
         GTEST_SKIP() << "the service could not run as nobody: " << ready;
     EXPECT_EQ(callService(), refused);

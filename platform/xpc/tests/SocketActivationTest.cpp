@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "TestClient.h"
 #include "TestRoot.h"
 
@@ -9,7 +9,7 @@
 namespace platform::xpc {
 namespace {
 
-using testing::ChildProcess;
+using platform::testing::ChildProcess;
 using testing::TestClient;
 using testing::TestRoot;
 
@@ -22,7 +22,7 @@ std::unique_ptr<ChildProcess> startActivated(int socket, const std::string& vari
     return std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c", variables + " exec \"$0\" \"$@\"",
                                  TestRoot::program("xpc_test_peer_unsigned").string(), "service", serviceName, "user"},
-        socket);
+        ChildProcess::Options{{}, socket});
 }
 
 TEST(SocketActivationTest, AServiceListensOnThePassedSocketAsItsOwn)
@@ -51,7 +51,7 @@ TEST(SocketActivationTest, SocketsNotPlainlyMeantForThisProcessAreLeftAlone)
         UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
         auto service = startActivated(socket.get(), variables);
         // It makes its own socket, and finds the path taken by one that still answers.
-        EXPECT_EQ(service->readLine().rfind("failed Error Domain=NSPOSIXErrorDomain Code=98", 0), 0u);
+        EXPECT_EQ(service->readLine().value_or("").rfind("failed Error Domain=NSPOSIXErrorDomain Code=98", 0), 0u);
         EXPECT_EQ(service->finish(), 1);
     }
 }

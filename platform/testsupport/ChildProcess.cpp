@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/testsupport/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,56 +8,57 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 
 extern char** environ;
 
-namespace qvdaemon::testing {
+namespace platform::testing {
 
-namespace {
-void check(int result, const char* what)
-{
-    if (result != 0)
-        throw std::system_error(result, std::generic_category(), what);
-}
-} // namespace
-
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
-                           const std::optional<std::filesystem::path>& errorFile)
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Options& options)
 {
     int in[2];
     int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    if (::pipe2(in, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe");
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(in[0]);
+        ::close(in[1]);
+        throw std::system_error(error, std::generic_category(), "pipe");
+    }
 
     posix_spawn_file_actions_t actions;
-    check(posix_spawn_file_actions_init(&actions), "file actions");
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (errorFile)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (options.errorFile)
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errorFile->c_str(),
+                                           O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (options.descriptorAsFd3 >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, options.descriptorAsFd3, 3);
 
     std::vector<char*> argv;
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
     input_ = in[1];
     output_ = out[0];
-    check(spawned, arguments.front().c_str());
+    if (spawned != 0) {
+        reaped_ = true;
+        throw std::system_error(spawned, std::generic_category(), arguments.front());
+    }
 }
 
 ChildProcess::~ChildProcess()
 {
     if (!reaped_)
-        terminate();
-    if (input_ >= 0)
-        ::close(input_);
+        kill();
+    closeInput();
     ::close(output_);
 }
 
@@ -120,10 +121,20 @@ int ChildProcess::finish()
 
 void ChildProcess::terminate()
 {
+    signalAndWait(SIGTERM);
+}
+
+void ChildProcess::kill()
+{
+    signalAndWait(SIGKILL);
+}
+
+int ChildProcess::signalAndWait(int signal)
+{
     if (reaped_)
-        return;
-    ::kill(pid_, SIGTERM);
-    wait();
+        return 0;
+    ::kill(pid_, signal);
+    return wait();
 }
 
 int ChildProcess::wait()
@@ -135,4 +146,4 @@ int ChildProcess::wait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-} // namespace qvdaemon::testing
+} // namespace platform::testing

@@ -7,14 +7,22 @@
 #include <string>
 #include <vector>
 
-namespace qvdaemon::testing {
+namespace platform::testing {
 
-/// A program run without a shell, its standard input and output on pipes and its standard error,
-/// when asked, in a file.
+/// How a child process starts, beyond its arguments.
+struct ChildProcessOptions {
+    /// Where its standard error goes (appended); the test's own standard error otherwise.
+    std::optional<std::filesystem::path> errorFile;
+    /// A descriptor that becomes the child's descriptor 3, as socket activation passes one.
+    int descriptorAsFd3 = -1;
+};
+
+/// A program run without a shell, its standard input and output on pipes.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& arguments,
-                          const std::optional<std::filesystem::path>& errorFile = std::nullopt);
+    using Options = ChildProcessOptions;
+
+    explicit ChildProcess(const std::vector<std::string>& arguments, const Options& options = {});
     ~ChildProcess();
 
     ChildProcess(const ChildProcess&) = delete;
@@ -29,17 +37,20 @@ public:
     std::optional<std::string> readLine();
     /// Writes a line and reads the answer line; "(no answer)" when none came.
     std::string ask(const std::string& line);
-    /// Closes its standard input: the end of what it is asked.
-    void closeInput();
     /// Every line until the output ends.
     std::vector<std::string> readAllLines();
+    /// Closes its standard input: the end of what it is asked, which asks a service to end.
+    void closeInput();
 
-    /// Closes its standard input and waits for its exit status.
+    /// Closes its standard input and waits for its exit status (128 + the signal when one ended it).
     int finish();
     /// Ends it with SIGTERM and waits.
     void terminate();
+    /// Kills it at once and waits.
+    void kill();
 
 private:
+    int signalAndWait(int signal);
     int wait();
 
     pid_t pid_ = -1;
@@ -49,4 +60,4 @@ private:
     bool reaped_ = false;
 };
 
-} // namespace qvdaemon::testing
+} // namespace platform::testing

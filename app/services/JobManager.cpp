@@ -1,0 +1,65 @@
+#include "app/services/JobManager.h"
+
+#include "app/services/AppLogger.h"
+
+#include "platform/authorization/AuthorizationTypes.h"
+#include "platform/servicemanagement/JobBless.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace app {
+
+namespace auth = platform::authorization;
+
+void JobManager::blessJob(const std::string& label)
+{
+    ensureAuthorization();
+    std::optional<platform::Error> error;
+    if (serviceManagement_->jobBless(platform::servicemanagement::kSMDomainSystemLaunchd, label, *authRef_, &error)) {
+        logger().info("Successfully blessed daemon!");
+        return;
+    }
+    if (error)
+        logger().error("Failed to bless job! [%{public}@]", {*error});
+    else
+        logger().error("Failed to bless job! [%{public}@]", {"(null)"});
+    throw Error::serviceManagementError(error);
+}
+
+void JobManager::ensureAuthorization()
+{
+    if (authRef_) {
+        logger().notice("Will not re-request authorization right, already got it.");
+        return;
+    }
+    // An authorization of an earlier, refused request is dropped: only this call's counts.
+    auth::AuthorizationRef created = nullptr;
+    const auth::OSStatus createStatus = security_->authorizationCreate(nullptr, nullptr, auth::kAuthorizationFlagDefaults, &created);
+    nextAuthRef_ = created != nullptr ? std::optional(created) : std::nullopt;
+    if (createStatus != auth::errAuthorizationSuccess || !nextAuthRef_) {
+        logger().error("Failed to create authorization object! [%d]", {createStatus});
+        throw Error::authorizationServiceError(createStatus);
+    }
+
+    auth::AuthorizationItem right{auth::kAuthorizationRightAdmin, 0, nullptr, 0};
+    const auth::AuthorizationRights rights{1, &right};
+    const std::string prompt = qtTrId("authenticate_as_admin").toStdString();
+    // The prompt's bytes with their terminating zero, as the environment item counts them.
+    std::vector<char> promptBytes(prompt.c_str(), prompt.c_str() + prompt.size() + 1);
+    auth::AuthorizationItem promptItem{auth::kAuthorizationEnvironmentPrompt, promptBytes.size(), promptBytes.data(), 0};
+    const auth::AuthorizationEnvironment environment{1, &promptItem};
+    const auth::AuthorizationFlags flags = auth::kAuthorizationFlagInteractionAllowed | auth::kAuthorizationFlagExtendRights;
+
+    const auth::OSStatus copyStatus = security_->authorizationCopyRights(*nextAuthRef_, &rights, &environment, flags, nullptr);
+    if (copyStatus != auth::errAuthorizationSuccess) {
+        logger().error("Failed to copy authorization right! [%d]", {copyStatus});
+        throw Error::authorizationServiceError(copyStatus);
+    }
+    logger().debug("Obtained necessary rights.");
+    authRef_ = nextAuthRef_;
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/services/JobDomain.h"
+#include "app/services/JobManagerError.h"
+#include "app/services/JobManagerProtocol.h"
+#include "app/services/SecurityProtocol.h"
+#include "app/services/ServiceManagementProtocol.h"
+
+#include "platform/di/Injected.h"
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+/// Blesses the privileged daemon after obtaining the administrator right, which it then keeps: the user
+/// is asked at most once per manager. Used by one holder, on that holder's thread.
+class JobManager final : public JobManagerProtocol {
+public:
+    using Error = JobManagerError;
+    using JobDomain = app::JobDomain;
+
+    void blessJob(const std::string& label) override;
+
+private:
+    /// Obtains the administrator right unless it is already held; throws `Error`.
+    void ensureAuthorization();
+
+    platform::di::Injected<ServiceManagementProtocol> serviceManagement_{"serviceManagement"};
+    platform::di::Injected<SecurityProtocol> security_{"security"};
+    // Never released: a granted authorization lives as long as the process.
+    std::optional<platform::authorization::AuthorizationRef> authRef_;
+    std::optional<platform::authorization::AuthorizationRef> nextAuthRef_;
+};
+
+} // namespace app

@@ -1,0 +1,20 @@
+#include "app/services/Security.h"
+
+#include "platform/authorization/Authorization.h"
+
+namespace app {
+
+Security::OSStatus Security::authorizationCreate(const AuthorizationRights* rights, const AuthorizationEnvironment* environment,
+                                                 AuthorizationFlags flags, AuthorizationRef* authorization)
+{
+    return platform::authorization::AuthorizationCreate(rights, environment, flags, authorization);
+}
+
+Security::OSStatus Security::authorizationCopyRights(AuthorizationRef authorization, const AuthorizationRights* rights,
+                                                     const AuthorizationEnvironment* environment, AuthorizationFlags flags,
+                                                     AuthorizationRights** authorizedRights)
+{
+    return platform::authorization::AuthorizationCopyRights(authorization, rights, environment, flags, authorizedRights);
+}
+
+} // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/services/SecurityProtocol.h"
+
+namespace app {
+
+/// The platform's Authorization Services, called with the arguments unchanged.
+class Security final : public SecurityProtocol {
+public:
+    OSStatus authorizationCreate(const AuthorizationRights* rights, const AuthorizationEnvironment* environment,
+                                 AuthorizationFlags flags, AuthorizationRef* authorization) override;
+    OSStatus authorizationCopyRights(AuthorizationRef authorization, const AuthorizationRights* rights,
+                                     const AuthorizationEnvironment* environment, AuthorizationFlags flags,
+                                     AuthorizationRights** authorizedRights) override;
+};
+
+} // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/authorization/AuthorizationTypes.h"
+
+#include <string>
+
+namespace platform::authorization {
+
+/// The polkit authority on the system bus, asked about this process.
+class PolkitAuthority {
+public:
+    /// The action every administrator right of this system maps to.
+    static constexpr const char* blessAction = "com.quorvel.QVInstallerApp.bless";
+
+    /// Asks whether this process (pid, start time, uid) may perform the action, letting polkit's
+    /// agent prompt for a password when interaction is allowed. Authorized gives success; the user
+    /// dismissing the agent's dialog, cancelled; a refusal, denied; authentication needed without an
+    /// agent or without interaction, interaction not allowed; no bus, no polkit or an unknown action,
+    /// internal.
+    static OSStatus checkAuthorization(const std::string& actionId, bool allowUserInteraction);
+};
+
+} // namespace platform::authorization

@@ -1,0 +1,87 @@
+#include "platform/servicemanagement/BlessInstaller.h"
+
+#include "platform/servicemanagement/BundledHelper.h"
+#include "platform/servicemanagement/HelperChecks.h"
+#include "platform/servicemanagement/JobStarter.h"
+#include "platform/servicemanagement/ServiceManagementError.h"
+#include "platform/servicemanagement/ServiceManagementLog.h"
+#include "platform/servicemanagement/StagedFile.h"
+#include "platform/servicemanagement/SystemdUnits.h"
+#include "platform/servicemanagement/TrustedFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::servicemanagement {
+
+namespace fs = std::filesystem;
+
+fs::path BlessInstaller::helperPath(const fs::path& platformRoot, const std::string& label)
+{
+    return platformRoot / "Library/PrivilegedHelperTools" / label;
+}
+
+fs::path BlessInstaller::launchdPlistPath(const fs::path& platformRoot, const std::string& label)
+{
+    return platformRoot / "Library/LaunchDaemons" / (label + ".plist");
+}
+
+fs::path BlessInstaller::unitFolder(const fs::path& platformRoot)
+{
+    return platformRoot / "etc/systemd/system";
+}
+
+void BlessInstaller::install(const fs::path& bundlePath, const std::string& label, int callerExecutable,
+                             const fs::path& platformRoot)
+{
+    const BundledHelper helper = BundledHelper::find(bundlePath, label);
+    const fs::path helperDestination = helperPath(platformRoot, label);
+    const fs::path plistDestination = launchdPlistPath(platformRoot, label);
+    const fs::path units = unitFolder(platformRoot);
+    for (const auto& folder : {helperDestination.parent_path(), plistDestination.parent_path(), units, platformRoot / "run"})
+        ensureTrustedFolder(folder);
+
+    const int source = ::open(helper.executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (source < 0)
+        throw serviceManagementError(SMErrorCode::toolNotValid, "Could not open the helper: " + std::string(std::strerror(errno)));
+    // What is checked is the root-only copy, which nobody can change before it is put in place.
+    StagedFile copy(helperDestination);
+    try {
+        copy.copyFrom(source);
+    } catch (...) {
+        ::close(source);
+        throw;
+    }
+    ::close(source);
+    copy.finish(0755);
+    checkHelperSignature(copy.descriptor(), helper);
+    checkAuthorizedClient(copy.temporaryPath(), callerExecutable);
+
+    PropertyList launchdPlist = embeddedLaunchdPlist(copy.temporaryPath(), label);
+    launchdPlist.set("Program", helperDestination.string());
+    const SystemdUnits systemdUnits = SystemdUnits::make(launchdPlist, platformRoot);
+
+    StagedFile plist(plistDestination);
+    plist.write(launchdPlist.toXml());
+    plist.finish(0644);
+    StagedFile socketUnit(units / (label + ".socket"));
+    socketUnit.write(systemdUnits.socketUnit);
+    socketUnit.finish(0644);
+    StagedFile serviceUnit(units / (label + ".service"));
+    serviceUnit.write(systemdUnits.serviceUnit);
+    serviceUnit.finish(0644);
+
+    copy.commit();
+    plist.commit();
+    socketUnit.commit();
+    serviceUnit.commit();
+    serviceManagementLog().info("Installed %{public}s in %{public}s", {label, helperDestination.string()});
+
+    JobStarter::start(label, helperDestination, systemdUnits.sockets, platformRoot);
+}
+
+} // namespace platform::servicemanagement

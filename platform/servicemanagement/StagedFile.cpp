@@ -1,0 +1,87 @@
+#include "platform/servicemanagement/StagedFile.h"
+
+#include "platform/servicemanagement/ServiceManagementError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace platform::servicemanagement {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& file)
+{
+    throw serviceManagementError(SMErrorCode::internalFailure, what + " " + file.string() + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+StagedFile::StagedFile(std::filesystem::path destination) : destination_(std::move(destination))
+{
+    std::string pattern = (destination_.parent_path() / ("." + destination_.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        fail("Could not create a file beside", destination_);
+    temporary_ = pattern;
+}
+
+StagedFile::~StagedFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_)
+        ::unlink(temporary_.c_str());
+}
+
+void StagedFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail("Could not write", destination_);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void StagedFile::copyFrom(int file)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t read = ::read(file, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            fail("Could not read the source of", destination_);
+        if (read == 0)
+            return;
+        write(std::string_view(buffer, static_cast<std::size_t>(read)));
+    }
+}
+
+void StagedFile::finish(mode_t mode)
+{
+    // No fsync: readers see the old file or the whole new one either way, and a helper a crash left
+    // short fails its handshake, which makes the application bless it again. Syncing the daemon alone
+    // doubled the time blessing takes.
+    if (::fchmod(fd_, mode) != 0)
+        fail("Could not complete", destination_);
+}
+
+void StagedFile::commit()
+{
+    if (::rename(temporary_.c_str(), destination_.c_str()) != 0)
+        fail("Could not put in place", destination_);
+    committed_ = true;
+    // A program still open for writing cannot be run.
+    ::close(std::exchange(fd_, -1));
+}
+
+} // namespace platform::servicemanagement

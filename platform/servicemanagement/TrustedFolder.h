@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform::servicemanagement {
+
+/// Makes sure a folder that root will write into cannot be changed under it by anyone else: every
+/// folder from `/` down to it is root's and writable by no one else (a sticky folder such as /tmp may
+/// be), and no link on the way belongs to another user. Missing folders are created (mode 0755).
+/// Throws `internalFailure` naming the first folder that fails.
+void ensureTrustedFolder(const std::filesystem::path& folder);
+
+} // namespace platform::servicemanagement

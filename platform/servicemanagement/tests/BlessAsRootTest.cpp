@@ -1,0 +1,194 @@
+#include "BlessTestBed.h"
+#include "PolkitSandbox.h"
+
+#include "platform/foundation/PropertyList.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace platform::servicemanagement::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+fs::path daemon()
+{
+    return buildFolder() / "daemon/qvinstallerd";
+}
+
+/// The probe's answer to creating an authorization, obtaining the right and blessing `label`.
+std::string blessAsRoot(const BlessTestBed& bed, const fs::path& bundle, const std::string& label = daemonLabel)
+{
+    const auto probe = bed.probe(bundle);
+    probe->write("create\ncopy 3\nbless " + label + "\n");
+    EXPECT_EQ(probe->readLine(), "status 0");
+    EXPECT_EQ(probe->readLine(), "status 0");
+    return probe->readLine().value_or("(no answer)");
+}
+
+class BlessAsRootTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "blessing installs as root";
+        if (!fs::exists(buildFolder() / "app/QVInstallerApp.app/Contents/Info.plist"))
+            GTEST_SKIP() << "needs the application's Info.plist (QV_BUILD_APP)";
+    }
+
+    /// A copy of the daemon signed again with another test identity or identifier.
+    fs::path resigned(const std::string& identity, const std::string& identifier)
+    {
+        const fs::path copy = scratch_ / (identity + "-" + identifier);
+        fs::copy_file(daemon(), copy);
+        const fs::path keys = buildFolder() / "codesign/identities" / identity;
+        const std::string command = (buildFolder() / "tools/qvcodesign").string() + " --sign --key " + (keys / "key.pem").string()
+                                    + " --chain " + (keys / "chain.pem").string() + " --identifier " + identifier
+                                    + " --options runtime " + copy.string() + " >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return copy;
+    }
+
+    platform::testing::TemporaryFolder scratch_;
+};
+
+TEST_F(BlessAsRootTest, installsTheHelperAndItsJobThenTheDaemonAnswers)
+{
+    BlessTestBed bed;
+    EXPECT_EQ(blessAsRoot(bed, bed.makeBundle(daemon())), "blessed");
+
+    struct stat helper {};
+    ASSERT_EQ(::stat(bed.blessedHelper().c_str(), &helper), 0);
+    EXPECT_EQ(helper.st_uid, 0u);
+    EXPECT_EQ(helper.st_mode & 07777, 0755u);
+    EXPECT_EQ(readText(bed.blessedHelper()), readText(daemon()));
+
+    const auto plist = PropertyList::fromXml(readText(bed.root() / "Library/LaunchDaemons" / (std::string(daemonLabel) + ".plist")));
+    EXPECT_EQ(*plist.find("Label")->string(), daemonLabel);
+    EXPECT_EQ(*plist.find("Program")->string(), bed.blessedHelper().string());
+    EXPECT_EQ(plist.find("RunAtLoad")->boolean(), false);
+
+    const std::string socketUnit = readText(bed.root() / "etc/systemd/system" / (std::string(daemonLabel) + ".socket"));
+    EXPECT_THAT(socketUnit, HasSubstr("ListenStream=" + (bed.root() / "run" / daemonLabel).string() + ".sock\n"));
+    const std::string serviceUnit = readText(bed.root() / "etc/systemd/system" / (std::string(daemonLabel) + ".service"));
+    EXPECT_THAT(serviceUnit, HasSubstr("ExecStart=\"" + bed.blessedHelper().string() + "\"\n"));
+    EXPECT_THAT(serviceUnit, HasSubstr("Restart=no\n"));
+    EXPECT_THAT(serviceUnit, Not(HasSubstr("[Install]")));
+
+    EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
+}
+
+TEST_F(BlessAsRootTest, blessingAgainReplacesTheRunningDaemon)
+{
+    BlessTestBed bed;
+    const fs::path bundle = bed.makeBundle(daemon());
+    ASSERT_EQ(blessAsRoot(bed, bundle), "blessed");
+    TestProcess first({(buildFolder() / "daemon/tests/qvdaemon_test_client").string()},
+                      std::map<std::string, std::string>{{"QV_PLATFORM_ROOT", bed.root().string()}});
+    first.write("handshake\npeer\n");
+    first.readLine();
+    const auto firstPeer = first.readLine();
+
+    ASSERT_EQ(blessAsRoot(bed, bundle), "blessed");
+    EXPECT_EQ(first.finish(), 0);
+    TestProcess second({(buildFolder() / "daemon/tests/qvdaemon_test_client").string()},
+                       std::map<std::string, std::string>{{"QV_PLATFORM_ROOT", bed.root().string()}});
+    second.write("handshake\npeer\n");
+    EXPECT_THAT(second.readLine().value_or(""), StartsWith("handshake {"));
+    EXPECT_NE(second.readLine(), firstPeer);
+}
+
+struct Refusal {
+    const char* name;
+    std::string label;
+    std::string helper;   // "" none, "daemon", "unsigned", "tampered", "other-team", "other-identifier"
+    std::string probe;
+    long code;
+};
+
+class BlessRefusalTest : public BlessAsRootTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(BlessRefusalTest, refusesAndLeavesTheOlderHelperAndNothingElse)
+{
+    const Refusal& refusal = GetParam();
+    BlessTestBed bed;
+    fs::path helper;
+    if (refusal.helper == "daemon") {
+        helper = daemon();
+    } else if (refusal.helper == "unsigned") {
+        helper = buildFolder() / "daemon/tests/qvdaemon_test_client_unsigned";
+    } else if (refusal.helper == "tampered") {
+        helper = scratch_ / "tampered";
+        fs::copy_file(daemon(), helper);
+        std::fstream file(helper, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        file.put('\x5a');
+    } else if (refusal.helper == "other-team") {
+        helper = resigned("other-team", daemonLabel);
+    } else if (refusal.helper == "other-identifier") {
+        helper = resigned("developer-id", "com.quorvel.QVInstallerApp");
+    }
+    fs::create_directories(bed.blessedHelper().parent_path());
+    std::ofstream(bed.blessedHelper()) << "older helper";
+    const auto before = bed.files();
+
+    const std::string answer = blessAsRoot(bed, bed.makeBundle(helper, refusal.probe), refusal.label);
+
+    EXPECT_THAT(answer, StartsWith("error CFErrorDomainLaunchd " + std::to_string(refusal.code) + " "));
+    EXPECT_EQ(readText(bed.blessedHelper()), "older helper");
+    EXPECT_EQ(bed.files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, BlessRefusalTest,
+    ::testing::Values(Refusal{"missingHelper", daemonLabel, "", "bless_probe", 5},
+                      Refusal{"unsignedHelper", daemonLabel, "unsigned", "bless_probe", 3},
+                      Refusal{"tamperedHelper", daemonLabel, "tampered", "bless_probe", 3},
+                      Refusal{"helperOfAnotherTeam", daemonLabel, "other-team", "bless_probe", 3},
+                      Refusal{"helperSignedForAnotherIdentifier", daemonLabel, "other-identifier", "bless_probe", 3},
+                      Refusal{"applicationNotAnAuthorizedClient", daemonLabel, "daemon", "bless_probe_intruder", 3},
+                      Refusal{"labelClimbingOutOfTheBundle", "../../../tmp/x", "daemon", "bless_probe", 5},
+                      Refusal{"labelTheBundleDoesNotName", "com.quorvel.QVInstallerApp.other", "daemon", "bless_probe", 5}),
+    [](const ::testing::TestParamInfo<Refusal>& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(BlessAsRootTest, refusesARootThatOthersCanWrite)
+{
+    BlessTestBed bed;
+    ::chmod(bed.root().c_str(), 0777);
+    const auto before = bed.files();
+    EXPECT_THAT(blessAsRoot(bed, bed.makeBundle(daemon())), StartsWith("error CFErrorDomainLaunchd 2 Will not write under"));
+    EXPECT_EQ(bed.files(), before);
+}
+
+TEST_F(BlessAsRootTest, aFullDiskLeavesTheOlderHelperInPlace)
+{
+    // A scratch file system with room for the older helper but not for the new one.
+    enterPrivateMountNamespace();
+    BlessTestBed bed;
+    fs::create_directories(bed.root() / "Library/PrivilegedHelperTools");
+    ASSERT_EQ(::mount("tmpfs", (bed.root() / "Library/PrivilegedHelperTools").c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0);
+    std::ofstream(bed.blessedHelper()) << "older helper";
+    const auto before = bed.files();
+
+    EXPECT_THAT(blessAsRoot(bed, bed.makeBundle(daemon())), StartsWith("error CFErrorDomainLaunchd 2 Could not write"));
+    EXPECT_EQ(readText(bed.blessedHelper()), "older helper");
+    EXPECT_EQ(bed.files(), before);
+}
+
+} // namespace
+} // namespace platform::servicemanagement::testing

@@ -1,0 +1,44 @@
+// Stands in for the application: asks for the administrator right and blesses helpers the way it
+// does. Reads one request per line and answers one line for each:
+//   create          ->  status <n>      (a new authorization, without rights)
+//   copy <flags>    ->  status <n>      (the administrator right for the current authorization)
+//   bless <label>   ->  blessed | error <domain> <code> <message>
+#include "platform/authorization/Authorization.h"
+#include "platform/servicemanagement/JobBless.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+using namespace platform::authorization;
+
+int main()
+{
+    AuthorizationRef authorization = nullptr;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string request;
+        words >> request;
+        if (request == "create") {
+            authorization = nullptr;
+            std::cout << "status " << AuthorizationCreate(nullptr, nullptr, kAuthorizationFlagDefaults, &authorization) << std::endl;
+        } else if (request == "copy") {
+            AuthorizationFlags flags = 0;
+            words >> flags;
+            AuthorizationItem right{kAuthorizationRightAdmin, 0, nullptr, 0};
+            const AuthorizationRights rights{1, &right};
+            std::cout << "status " << AuthorizationCopyRights(authorization, &rights, nullptr, flags, nullptr) << std::endl;
+        } else if (request == "bless") {
+            std::string label;
+            std::getline(words >> std::ws, label);
+            std::optional<platform::Error> error;
+            if (platform::servicemanagement::SMJobBless(platform::servicemanagement::kSMDomainSystemLaunchd, label, authorization, &error))
+                std::cout << "blessed" << std::endl;
+            else
+                std::cout << "error " << error->domain() << " " << error->code() << " " << error->message() << std::endl;
+        } else {
+            std::cout << "unknown request" << std::endl;
+        }
+    }
+}

@@ -1,0 +1,237 @@
+#include "BlessTestBed.h"
+#include "PolkitSandbox.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace platform::servicemanagement::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::StartsWith;
+
+constexpr const char* allowUser = R"(polkit.addRule(function(action, subject) {
+    if (action.id == "com.quorvel.QVInstallerApp.bless" && subject.user == "qvuser") return polkit.Result.YES;
+});)";
+constexpr const char* refuseUser = R"(polkit.addRule(function(action, subject) {
+    if (action.id == "com.quorvel.QVInstallerApp.bless" && subject.user == "qvuser") return polkit.Result.NO;
+});)";
+
+class PolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = polkitSandboxUnavailable(); !why.empty())
+            GTEST_SKIP() << why;
+        if (!fs::exists(buildFolder() / "app/QVInstallerApp.app/Contents/Info.plist"))
+            GTEST_SKIP() << "needs the application's Info.plist (QV_BUILD_APP)";
+    }
+
+    /// The probe of a fresh bundle run as the unprivileged user, with `environment` added.
+    std::unique_ptr<TestProcess> userProbe(BlessTestBed& bed, const std::vector<std::string>& environment = {})
+    {
+        std::vector<std::string> wrap = PolkitSandbox::asUser({"/usr/bin/env"});
+        wrap.insert(wrap.end(), environment.begin(), environment.end());
+        return bed.probe(bed.makeBundle(buildFolder() / "daemon/qvinstallerd"), wrap);
+    }
+
+    static std::string ask(TestProcess& probe, const std::string& request)
+    {
+        probe.write(request + "\n");
+        return probe.readLine().value_or("(no answer)");
+    }
+};
+
+TEST_F(PolkitTest, rootIsGrantedWithoutAskingPolkit)
+{
+    PolkitSandbox sandbox({.runPolkit = false});
+    BlessTestBed bed;
+    const auto probe = bed.probe(bed.makeBundle(buildFolder() / "daemon/qvinstallerd"));
+    EXPECT_EQ(ask(*probe, "create"), "status 0");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status 0");
+}
+
+struct RuleCase {
+    const char* name;
+    std::string rules;
+    std::string flags;
+    std::string status;
+};
+
+class PolkitRuleTest : public PolkitTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(PolkitRuleTest, answersForAnUnprivilegedSubjectWithoutAnAgent)
+{
+    PolkitSandbox sandbox({.rules = GetParam().rules});
+    BlessTestBed bed;
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    EXPECT_EQ(ask(*probe, "copy " + GetParam().flags), "status " + GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PolkitRuleTest,
+                         ::testing::Values(RuleCase{"rulesSayYes", allowUser, "3", "0"},
+                                           RuleCase{"rulesSayNo", refuseUser, "3", "-60005"},
+                                           RuleCase{"noAgentToAsk", "", "3", "-60007"},
+                                           RuleCase{"interactionNotAllowed", "", "2", "-60007"},
+                                           RuleCase{"notExtendingRights", allowUser, "1", "-60005"}),
+                         [](const ::testing::TestParamInfo<RuleCase>& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(PolkitTest, withoutPolkitOrItsActionTheAnswerIsInternal)
+{
+    for (const bool policy : {false, true}) {
+        PolkitSandbox sandbox({.installPolicy = policy, .runPolkit = !policy});
+        BlessTestBed bed;
+        const auto probe = userProbe(bed);
+        ASSERT_EQ(ask(*probe, "create"), "status 0");
+        EXPECT_EQ(ask(*probe, "copy 3"), "status -60008") << (policy ? "polkit not running" : "action not installed");
+    }
+}
+
+TEST_F(PolkitTest, withoutASystemBusTheAnswerIsInternal)
+{
+    BlessTestBed bed;
+    const auto probe = userProbe(bed, {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (bed.root() / "no-bus").string()});
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60008");
+}
+
+TEST_F(PolkitTest, anAgentAnsweringTheRightPasswordGrantsTheRightWhichIsKept)
+{
+    PolkitSandbox sandbox({});
+    BlessTestBed bed;
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    {
+        PasswordAgent agent(probe->pid());
+        ASSERT_TRUE(sandbox.waitForAgent());
+        probe->write("copy 3\n");
+        EXPECT_EQ(agent.answer(PolkitSandbox::administratorPassword), "COMPLETE");
+        EXPECT_EQ(probe->readLine(), "status 0");
+    }
+    // The agent is gone: a right that needed a prompt would now fail for want of one.
+    EXPECT_EQ(ask(*probe, "copy 3"), "status 0");
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status 0");
+}
+
+TEST_F(PolkitTest, anAgentAnsweringAWrongPasswordDeniesTheRight)
+{
+    PolkitSandbox sandbox({});
+    BlessTestBed bed;
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    PasswordAgent agent(probe->pid());
+    ASSERT_TRUE(sandbox.waitForAgent());
+    probe->write("copy 3\n");
+    EXPECT_EQ(agent.answer("not the password"), "FAILED");
+    EXPECT_EQ(probe->readLine(), "status -60005");
+}
+
+TEST_F(PolkitTest, aDismissedDialogCancelsAndTheNextRequestAsksAgain)
+{
+    PolkitSandbox sandbox({});
+    BlessTestBed bed;
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    TestProcess agent(PolkitSandbox::asUser(
+        {(buildFolder() / "platform/servicemanagement/tests/dismissing_agent").string(), std::to_string(probe->pid())}));
+    ASSERT_EQ(agent.readLine(), "registered");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60006");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60006");
+    EXPECT_EQ(agent.readLine(), "asked");
+    EXPECT_EQ(agent.readLine(), "asked");
+}
+
+TEST_F(PolkitTest, blessingThroughPkexecReusesTheRightWithoutASecondPrompt)
+{
+    PolkitSandbox sandbox({});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    {
+        PasswordAgent agent(probe->pid());
+        ASSERT_TRUE(sandbox.waitForAgent());
+        probe->write("copy 3\n");
+        EXPECT_EQ(agent.answer(PolkitSandbox::administratorPassword), "COMPLETE");
+        ASSERT_EQ(probe->readLine(), "status 0");
+    }
+    EXPECT_EQ(ask(*probe, "bless " + std::string(daemonLabel)), "blessed");
+    EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
+}
+
+TEST_F(PolkitTest, blessingWithoutTheRightIsRefusedBeforePkexec)
+{
+    PolkitSandbox sandbox({.rules = refuseUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60005");
+    EXPECT_THAT(ask(*probe, "bless " + std::string(daemonLabel)), StartsWith("error CFErrorDomainLaunchd 4 "));
+    EXPECT_FALSE(fs::exists(bed.blessedHelper()));
+}
+
+struct HelperCallCase {
+    const char* name;
+    std::string label;
+    std::string answer;
+};
+
+class BlessHelperCallTest : public PolkitTest, public ::testing::WithParamInterface<HelperCallCase> {};
+
+TEST_P(BlessHelperCallTest, theBlessHelperTrustsNothingFromItsCaller)
+{
+    // polkit lets the user run the helper; the helper itself must still refuse this caller.
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    TestProcess pkexec(PolkitSandbox::asUser({"/usr/bin/pkexec", "--disable-internal-agent", QV_BLESS_HELPER_PATH, GetParam().label}));
+    EXPECT_THAT(pkexec.readLine().value_or("(no answer)"), StartsWith(GetParam().answer));
+    EXPECT_EQ(pkexec.finish(), 1);
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
+TEST_F(PolkitTest, theBlessHelperRefusesAnUnsignedCallerInsideABundle)
+{
+    // A shell copied into a bundle runs pkexec itself, past the application's own checks.
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const fs::path bundle = bed.makeBundle(buildFolder() / "daemon/qvinstallerd", "/bin/sh");
+    TestProcess shell(PolkitSandbox::asUser({(bundle / "Contents/MacOS/QVInstallerApp").string(), "-c",
+                                             std::string("/usr/bin/pkexec --disable-internal-agent " QV_BLESS_HELPER_PATH " ") + daemonLabel + "; :"}));
+    EXPECT_THAT(shell.readLine().value_or("(no answer)"),
+                StartsWith("error 3 The calling program is not among the helper's authorized clients"));
+    EXPECT_EQ(shell.finish(), 0);
+    EXPECT_TRUE(fs::is_empty(bed.blessedHelper().parent_path()));
+}
+
+TEST_F(PolkitTest, theBlessHelperRefusesAConfigurationOthersCanChange)
+{
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    ::chmod(QV_BLESS_HELPER_CONFIGURATION, 0666);
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    EXPECT_THAT(ask(*probe, "bless " + std::string(daemonLabel)),
+                StartsWith("error CFErrorDomainLaunchd 2 The configuration " QV_BLESS_HELPER_CONFIGURATION " is not root's alone"));
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, BlessHelperCallTest,
+    ::testing::Values(HelperCallCase{"callerOutsideABundle", daemonLabel, "error 5 The caller runs from no application bundle"},
+                      HelperCallCase{"labelItDoesNotKnow", "com.quorvel.QVInstallerApp.other", "error 6 "},
+                      HelperCallCase{"labelClimbingOut", "../../../etc/passwd", "error 6 "}),
+    [](const ::testing::TestParamInfo<HelperCallCase>& testCase) { return std::string(testCase.param.name); });
+
+} // namespace
+} // namespace platform::servicemanagement::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/xpc/PinnedProcess.h"
+#include "platform/xpc/UniqueFd.h"
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace platform::xpc {
+
+/// Stands in for the hardened runtime on the serving side: a verified peer must not be traced, must
+/// not have been started with the dynamic loader's injection variables, and may map executable code
+/// only from its signed executable or from files that are root's and closed to others. Each check
+/// throws the code-signing failure error naming what it found.
+class HardenedRuntimeCheck {
+public:
+    /// Every check; run when the peer is verified.
+    void requireAtVerification(const PinnedProcess& process);
+    /// What can change while the process runs (a tracer, newly mapped code); run before each message.
+    /// The memory map is read again only when the size of the process's executable mappings changed.
+    void requireBeforeMessage(const PinnedProcess& process);
+
+private:
+    /// Throws when traced; answers the status line that sizes the executable mappings.
+    std::string requireNotTraced(const PinnedProcess& process);
+    void requireCleanStartEnvironment(const PinnedProcess& process) const;
+    void requireTrustedCodeMappings(const PinnedProcess& process);
+    bool isTrustedCodeFile(const PinnedProcess& process, dev_t device, ino_t inode, const std::string& path) const;
+
+    /// Files already found trusted, by device and inode, so that each message costs one read of the maps.
+    std::set<std::pair<dev_t, ino_t>> trustedFiles_;
+    /// The executable mappings' sizes when the map was last found trusted.
+    std::string checkedCodeSize_;
+    UniqueFd status_;
+};
+
+} // namespace platform::xpc
