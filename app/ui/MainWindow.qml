@@ -19,10 +19,12 @@ Item {
         pageLoader.setSource(PageSwitch.pageUrl(state), PageSwitch.pageProperties(state, model, windowManager))
     }
 
+    // The page changes once the model's operation that changed the state has returned, as a view
+    // that redraws after its model does.
     MainWindowModel {
         id: model
-        onSetupFinishedChanged: root.showPage()
-        onInstallationStateChanged: root.showPage()
+        onSetupFinishedChanged: Qt.callLater(root.showPage)
+        onInstallationStateChanged: Qt.callLater(root.showPage)
     }
 
     WindowManager {

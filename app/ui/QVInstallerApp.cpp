@@ -54,6 +54,8 @@ int QVInstallerApp::main(int argc, char* argv[])
                      &AppDelegate::applicationWillTerminate);
 
     QQmlApplicationEngine engine;
+    // The modules' QML files live in the program's resources, under their URIs.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties({{"title", title}});
     engine.load(QUrl(QStringLiteral("qrc:/QVInstaller/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());

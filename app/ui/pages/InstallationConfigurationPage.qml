@@ -30,6 +30,8 @@ Item {
             textFormat: page.nothingInstalled && !page.safariIsDefault ? Text.StyledText : Text.PlainText
             text: page.nothingInstalled && !page.safariIsDefault ? PageTexts.zeroAvailableInstallationOptionsText
                                                                  : qsTrId("select_your_preferred_options")
+            Accessible.name: page.nothingInstalled && !page.safariIsDefault ? qsTrId("no_installation_options_available")
+                                                                            : qsTrId("select_your_preferred_options")
             onLinkActivated: link => PageTexts.openLink(link)
 
             HoverHandler {

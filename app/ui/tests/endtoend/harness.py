@@ -4,6 +4,7 @@ loopback collector for the analytics traffic. Runs inside session.sh."""
 
 import json
 import os
+import plistlib
 import shutil
 import ssl
 import subprocess
@@ -162,6 +163,8 @@ class Desktop:
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QUICK_BACKEND": "software",
+            # Every log line on standard error, where there is no journal.
+            "QV_LOG_LEVEL": "debug",
             "PATH": f"{self.folder}:{env.get('PATH', '/usr/bin:/bin')}",
         })
         if "DBUS_SESSION_BUS_ADDRESS" in os.environ:
@@ -169,10 +172,26 @@ class Desktop:
         return env
 
 
+WRITE_KEY = "end-to-end-write-key"
+
+
+def bundle_with_write_key(program: Path, folder: Path):
+    """A copy of the application's bundle whose info dictionary names an analytics write key (a build
+    without one sends no events); the signature covers the program, not the info dictionary."""
+    bundle = folder / "QVInstallerApp.app"
+    shutil.copytree(program.parents[2], bundle, symlinks=True, ignore=shutil.ignore_patterns("*.debug"))
+    info = bundle / "Contents/Info.plist"
+    values = plistlib.loads(info.read_bytes())
+    values["QVSegmentWriteKey"] = WRITE_KEY
+    info.write_bytes(plistlib.dumps(values))
+    return bundle / "Contents/MacOS" / program.name
+
+
 class App:
     """One run of the application's program in the session, seen through its accessibility tree."""
 
     def __init__(self, program: Path, desktop: Desktop, artefacts: Path, arguments=()):
+        program = bundle_with_write_key(program, desktop.folder)
         self.desktop = desktop
         self.artefacts = artefacts
         self.log = desktop.folder / "app.log"
@@ -215,6 +234,8 @@ class App:
     def find(self, role, name, seconds=WAIT_SECONDS):
         """The first showing control of that role whose name is `name`."""
         def search():
+            if self.process.poll() is not None:
+                raise AssertionError(f"the application ended ({self.process.returncode}): {self.stderr()}")
             return pyatspi.findDescendant(
                 self.accessible,
                 lambda node: node is not None and node.getRoleName() == role and node.name == name
