@@ -18,6 +18,9 @@ import pyatspi
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
+# Set by the scenarios: the build's trusted anchors.
+TRUSTED_ANCHORS = None
+
 # Generous bounds for a loaded CI machine; every wait ends as soon as its condition holds.
 WAIT_SECONDS = 30
 
@@ -111,6 +114,10 @@ class Desktop:
         self.launches = folder / "launches"
         for path in (self.home, self.platform_root, self.launches, self.data / "applications", self.config):
             path.mkdir(parents=True, exist_ok=True)
+        # The daemon and the application check signatures against the anchors under the platform root.
+        anchors = self.platform_root / "Library/Security"
+        anchors.mkdir(parents=True)
+        shutil.copy(TRUSTED_ANCHORS, anchors / "QVTrustedAnchors.pem")
         self.fake_browser = folder / "fake-browser"
         self.fake_browser.write_text(f'#!/bin/sh\necho "$0 $*" >> "{self.launches}/$(basename "$0").log"\n')
         self.fake_browser.chmod(0o755)
@@ -142,6 +149,16 @@ class Desktop:
 
     def install_browser(self, browser):
         self.write_entry(browser, BROWSER_ENTRIES[browser])
+
+    def stop_blessed_daemon(self):
+        """Ends the daemon that blessing started from this platform root, if any."""
+        daemon = self.platform_root / "Library/PrivilegedHelperTools/com.quorvel.QVInstallerApp.qvinstallerd"
+        for process in Path("/proc").iterdir():
+            try:
+                if process.name.isdigit() and Path(os.readlink(process / "exe")) == daemon:
+                    os.kill(int(process.name), 15)
+            except OSError:
+                continue
 
     def launched(self, name):
         log = self.launches / f"{name}.log"
@@ -240,7 +257,10 @@ class App:
                 self.accessible,
                 lambda node: node is not None and node.getRoleName() == role and node.name == name
                 and node.getState().contains(pyatspi.STATE_SHOWING))
-        return eventually(search, f"a {role} named {name!r}", seconds)
+        try:
+            return eventually(search, f"a {role} named {name!r}", seconds)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the application logged:\n{self.stderr()[-3000:]}") from None
 
     def has(self, role, name):
         try:

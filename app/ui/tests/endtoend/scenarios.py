@@ -15,6 +15,7 @@ BUILD = Path(sys.argv[1])
 ARTEFACTS = Path(sys.argv[2])
 PROGRAM = BUILD / "app/QVInstallerApp.app/Contents/MacOS/QVInstallerApp"
 ISOLATED = os.environ.get("QV_E2E_ISOLATED") == "1"
+harness.TRUSTED_ANCHORS = BUILD / "codesign/QVTrustedAnchors.pem"
 # The proxy host the application sends its analytics to; the collector listens there.
 PROXY = ["-AnalyticsProxyBaseURL", "127.0.0.1"]
 # The switch of a browser's card: a checkable button named after the browser.
@@ -40,6 +41,7 @@ class Scenario(unittest.TestCase):
     def tearDown(self):
         if self.app:
             self.app.stop()
+            self.desktop.stop_blessed_daemon()
         if self.collector:
             self.collector.stop()
 
@@ -136,6 +138,27 @@ class Scenario(unittest.TestCase):
             names = self.collector.event_names()
             self.assertEqual(names, ["Installer Started", "Install Button Clicked", "Installation Completed",
                                      "Open In Default Browser Button Clicked"], names)
+
+    def test_chrome_and_edge_for_all_users_through_the_blessed_daemon(self):
+        if os.geteuid() != 0:
+            self.skipTest("an installation for all users blesses the daemon, which needs root")
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        self.set_check_box(app, "Chrome", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Edge", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Install for all users", True)
+
+        app.click(app.find("push button", "Install"))
+        app.find("push button", "Open Quorvel in your default browser", seconds=60)
+        app.screenshot("all-set")
+
+        root = self.desktop.platform_root
+        self.assertTrue((root / "Library/PrivilegedHelperTools/com.quorvel.QVInstallerApp.qvinstallerd").is_file())
+        self.assertEqual(self.descriptors(root), ["Google/Chrome/External Extensions", "Microsoft/Edge/External Extensions"])
+        self.assertEqual(self.descriptors(self.desktop.home), [])
+
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_firefox_asks_before_the_window_closes_and_close_anyway_ends_the_application(self):
         app = self.start(installed=("firefox",), default="firefox")

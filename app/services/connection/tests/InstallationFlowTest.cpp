@@ -1,0 +1,175 @@
+#include "app/services/AppRegistrations.h"
+#include "app/services/JobManagerError.h"
+#include "app/services/models/MainWindowModel.h"
+#include "app/services/models/tests/ModelFakes.h"
+#include "app/services/models/tests/VirtualClock.h"
+#include "app/services/tests/TestApplication.h"
+
+#include "BlessTestBed.h"
+#include "DaemonTestRoot.h"
+#include "TestPaths.h"
+
+#include "core/FileSystemDomain.h"
+#include "core/QVBrowserExtensionInstallationProtocol.h"
+#include "platform/di/Container.h"
+#include "platform/foundation/tests/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using core::QVBrowser;
+using core::QVInstallationOptions;
+using platform::di::Container;
+using ::testing::ElementsAre;
+
+template <class Protocol, class Fake>
+void use(const char* key, const std::shared_ptr<Fake>& fake)
+{
+    Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
+}
+
+/// One whole installation without windows: the main-window model with its page models, the real
+/// connection manager and extension manager; the installing page's part played by starting a run
+/// whenever the state becomes `installation`, as the page does when it is shown.
+class InstallationFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::testApplication();
+        fs::create_directories(home / "home");
+        ::setenv("HOME", (home / "home").c_str(), 1);
+        Container::shared().reset();
+        registerAppServices();
+        defaultBrowserDetector->defaultBrowser = QVBrowser::chrome();
+        use<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
+        use<BrowserInstallationDetectorProtocol>("browserInstallationDetector", std::make_shared<testing::FakeBrowserInstallationDetector>());
+        use<WorkspaceProtocol>("workspace", workspace);
+        use<ApplicationProtocol>("application", application);
+        use<SegmentTrackerProtocol>("segmentTracker", tracker);
+        use<MonotonicClock>("monotonicClock", clock);
+        use<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<testing::FixedVersionProvider>());
+        use<JobManagerProtocol>("jobManager", jobManager);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Container::shared().reset();
+        ::unsetenv("QV_PLATFORM_ROOT");
+    }
+
+    void openWindow()
+    {
+        window = std::make_unique<MainWindowModel>();
+        QObject::connect(window.get(), &MainWindowModel::installationStateChanged, [this] {
+            if (window->installationState() == InstallationState::installation)
+                window->installingPageModel()->startInstallation();
+        });
+        ASSERT_TRUE(clock->runUntil([&] { return window->setupFinished(); }));
+    }
+
+    void install(QVInstallationOptions options, bool forAllUsers)
+    {
+        window->installationConfigurationModel()->setInstallationOptions(options);
+        window->installationConfigurationModel()->setInstallGlobally(forAllUsers);
+        window->installationConfigurationModel()->installButtonClicked();
+    }
+
+    bool reaches(InstallationState state)
+    {
+        return clock->runUntil([&] { return window->installationState() == state && !clock->hasSleepers(); });
+    }
+
+    static bool descriptorIn(const QVBrowser& browser, unsigned long domain)
+    {
+        const auto installation = browser.extensionInstallation();
+        return fs::exists(*installation->configurationDirectory(domain) / installation->configurationFileName());
+    }
+
+    platform::testing::TemporaryFolder home;
+    std::shared_ptr<testing::FakeDefaultBrowserDetector> defaultBrowserDetector = std::make_shared<testing::FakeDefaultBrowserDetector>();
+    std::shared_ptr<testing::FakeWorkspace> workspace = std::make_shared<testing::FakeWorkspace>();
+    std::shared_ptr<testing::FakeApplication> application = std::make_shared<testing::FakeApplication>();
+    std::shared_ptr<testing::RecordingTracker> tracker = std::make_shared<testing::RecordingTracker>();
+    std::shared_ptr<testing::VirtualClock> clock = std::make_shared<testing::VirtualClock>();
+    std::shared_ptr<testing::FakeJobManager> jobManager = std::make_shared<testing::FakeJobManager>();
+    std::unique_ptr<MainWindowModel> window;
+};
+
+TEST_F(InstallationFlowTest, ForTheCurrentUserDescriptorsAreWrittenInProcess)
+{
+    openWindow();
+    install(QVInstallationOptions::chrome | QVInstallationOptions::edge, false);
+    ASSERT_TRUE(reaches(InstallationState::allSet));
+    EXPECT_TRUE(descriptorIn(QVBrowser::chrome(), core::userDomain));
+    EXPECT_TRUE(descriptorIn(QVBrowser::edge(), core::userDomain));
+    EXPECT_EQ(window->installingPageModel()->progressValue(), 1.0);
+
+    window->allSetModel()->performPrimaryAction();
+    EXPECT_EQ(workspace->opened.size(), 1u);
+    EXPECT_THAT(tracker->names(), ElementsAre("Installer Started", "Install Button Clicked", "Open In Default Browser Button Clicked"));
+    EXPECT_THAT(application->terminatedBy, ElementsAre(window->allSetModel()));
+}
+
+TEST_F(InstallationFlowTest, ForAllUsersTheRunningDaemonWritesTheDescriptors)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the daemon runs as root: run as root";
+    qvdaemon::testing::DaemonTestRoot root;
+    openWindow();
+    install(QVInstallationOptions::chrome | QVInstallationOptions::edge | QVInstallationOptions::firefox, true);
+    ASSERT_TRUE(reaches(InstallationState::allSet));
+    EXPECT_TRUE(descriptorIn(QVBrowser::chrome(), core::localDomain));
+    EXPECT_TRUE(descriptorIn(QVBrowser::edge(), core::localDomain));
+    EXPECT_FALSE(descriptorIn(QVBrowser::chrome(), core::userDomain));
+    EXPECT_TRUE(jobManager->labels.empty());
+    EXPECT_EQ(window->allSetModel()->pageConfiguration(), AllSetPageConfiguration::firefoxAndOthers());
+}
+
+TEST_F(InstallationFlowTest, ARefusedAuthorizationEndsOnItsPageAndTheRetryForTheCurrentUserSucceeds)
+{
+    // No daemon at all: the handshake fails and blessing asks for the right, which is refused.
+    platform::testing::TemporaryFolder emptyRoot;
+    ::setenv("QV_PLATFORM_ROOT", emptyRoot.path().c_str(), 1);
+    jobManager->failure = std::make_exception_ptr(JobManagerError::authorizationServiceError(-60006));
+    openWindow();
+    install(QVInstallationOptions::chrome, true);
+    ASSERT_TRUE(reaches(InstallationState::authorizationError));
+    EXPECT_EQ(window->installingPageModel()->installationSuccess(), false);
+    EXPECT_THAT(tracker->names(), ElementsAre("Installer Started", "Install Button Clicked", "Installation Failed"));
+
+    window->authorizationErrorModel()->retryForCurrentUser();
+    ASSERT_TRUE(reaches(InstallationState::allSet));
+    EXPECT_EQ(window->environment().installationDomain, JobDomain::userDomain);
+    EXPECT_TRUE(descriptorIn(QVBrowser::chrome(), core::userDomain));
+}
+
+} // namespace
+} // namespace app
+
+namespace app {
+namespace {
+
+TEST(InstallationFlowBlessingTest, ForAllUsersWithoutDaemonTheRunBlessesItAndItWritesTheDescriptors)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "blessing for real runs as root: run as root";
+    platform::servicemanagement::testing::BlessTestBed bed;
+    const auto bundle = bed.makeBundle(qvdaemon::testing::daemonExecutable(),
+                                       (qvdaemon::testing::buildFolder() / "app/services/connection/tests/qvapp_flow_probe").string());
+    const auto probe = bed.probe(bundle);
+    EXPECT_EQ(probe->readLine(), "allSet succeeded");
+    EXPECT_EQ(probe->finish(), 0);
+    const auto files = bed.files();
+    EXPECT_TRUE(files.contains("Library/PrivilegedHelperTools/com.quorvel.QVInstallerApp.qvinstallerd"));
+    EXPECT_TRUE(files.contains("Library/Application Support/Google/Chrome/External Extensions/kcpmhbfjegolnadikhbpcfmgajoeldnf.json"));
+    EXPECT_TRUE(files.contains("Library/Application Support/Microsoft/Edge/External Extensions/fgloabmhkedpicjnmaholbfkdepjgcin.json"));
+}
+
+} // namespace
+} // namespace app

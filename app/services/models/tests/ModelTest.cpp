@@ -1,0 +1,77 @@
+#include "app/services/models/tests/ModelTest.h"
+
+#include "app/services/AppRegistrations.h"
+#include "app/services/tests/TestApplication.h"
+
+#include "core/QVBrowserExtensionInstallationProtocol.h"
+#include "core/QVBrowserExtensionManager.h"
+#include "platform/di/Container.h"
+
+#include <fstream>
+
+namespace app::testing {
+
+namespace fs = std::filesystem;
+using platform::di::Container;
+
+namespace {
+
+template <class Protocol, class Fake>
+void use(const char* key, const std::shared_ptr<Fake>& fake)
+{
+    Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
+}
+
+fs::path descriptorPath(const core::QVBrowser& browser, unsigned long domain)
+{
+    const auto installation = browser.extensionInstallation();
+    return installation->configurationDirectory(domain).value() / installation->configurationFileName();
+}
+
+} // namespace
+
+void ModelTest::SetUp()
+{
+    testApplication();
+    fs::create_directories(folder / "home");
+    fs::create_directories(folder / "root");
+    ::setenv("HOME", (folder / "home").c_str(), 1);
+    ::setenv("QV_PLATFORM_ROOT", (folder / "root").c_str(), 1);
+    Container::shared().reset();
+    registerAppServices();
+    use<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
+    use<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector);
+    use<WorkspaceProtocol>("workspace", workspace);
+    use<ApplicationProtocol>("application", application);
+    use<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler);
+    use<JobManagerProtocol>("jobManager", jobManager);
+    use<ConnectionManagerProtocol>("connectionManager", connectionManager);
+    use<SegmentTrackerProtocol>("segmentTracker", tracker);
+    use<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
+    use<MonotonicClock>("monotonicClock", clock);
+}
+
+void ModelTest::TearDown()
+{
+    Container::shared().reset();
+    ::unsetenv("QV_PLATFORM_ROOT");
+}
+
+void ModelTest::installDescriptor(const core::QVBrowser& browser, unsigned long domain) const
+{
+    core::QVBrowserExtensionManager().install(*browser.extensionInstallation(), domain);
+}
+
+bool ModelTest::descriptorExists(const core::QVBrowser& browser, unsigned long domain) const
+{
+    return fs::exists(descriptorPath(browser, domain));
+}
+
+void ModelTest::blockDescriptorFolder(const core::QVBrowser& browser, unsigned long domain) const
+{
+    const fs::path folderPath = descriptorPath(browser, domain).parent_path();
+    fs::create_directories(folderPath.parent_path());
+    std::ofstream(folderPath) << "not a folder";
+}
+
+} // namespace app::testing
