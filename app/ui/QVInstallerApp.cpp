@@ -42,6 +42,9 @@ int QVInstallerApp::main(int argc, char* argv[])
     // `-Key value` pairs of the command line override the user defaults for this run.
     platform::UserDefaults::setArguments(argc, argv);
     registerAppServices();
+    // Like every code the daemon accepts, the application runs only code from signed files: no QML
+    // JIT, whose code lives in anonymous memory (QML compiled ahead of time still runs natively).
+    qputenv("QV4_FORCE_INTERPRETER", "1");
     const auto application = makeApplication(argc, argv);
     const auto title = QString::fromStdString(displayName(platform::Bundle::main()));
     QGuiApplication::setApplicationDisplayName(title);
