@@ -307,7 +307,10 @@ class App:
         connection.close()
 
     def wait_exit(self, seconds=WAIT_SECONDS):
-        return self.process.wait(timeout=seconds)
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the application did not end; it logged:\n{self.stderr()[-3000:]}") from None
 
     def stop(self):
         if self.process.poll() is None:

@@ -59,6 +59,8 @@ class Scenario(unittest.TestCase):
     def test_window_opens_at_its_minimum_size_and_closing_it_ends_the_application(self):
         app = self.start(installed=("chrome",), default="chrome")
         app.find("frame", "Quorvel Installer")
+        app.screenshot("splash")
+        self.wait_for_configuration_page(app)
         width, height = app.window_size()
         self.assertGreaterEqual(width, 720)
         self.assertGreaterEqual(height, 536)
@@ -132,7 +134,9 @@ class Scenario(unittest.TestCase):
 
         app.click(done)
         self.assertEqual(app.wait_exit(), 0)
-        self.assertTrue(any("https://" in line for line in self.desktop.launched("chrome")), self.desktop.launched("chrome"))
+        # xdg-open starts the browser on its own, possibly after the application has ended.
+        harness.eventually(lambda: any("https://" in line for line in self.desktop.launched("chrome")),
+                           "the default browser to open the login page")
         self.assertTrue(app.logged("Flushed tracking events."), app.stderr())
         if ISOLATED:
             names = self.collector.event_names()
