@@ -37,7 +37,10 @@ TestCase {
         return windowModel
     }
 
+    // Shows the page in place of the one shown before, as the main window does.
     function showPage(url, properties) {
+        if (page)
+            page.destroy()
         const component = Qt.createComponent(url)
         verify(component.status === Component.Ready, component.errorString())
         page = createTemporaryObject(component, stage, Object.assign({ width: stage.width, height: stage.height }, properties))
