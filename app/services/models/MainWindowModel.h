@@ -13,8 +13,9 @@
 namespace app {
 
 /// The window's state: the shared environment, the end of the splash and the four page models,
-/// resolved from the container with itself as their delegate. Made by the window's root view.
-class MainWindowModel final : public QObject, public ApplicationDelegate {
+/// resolved from the container with itself as their delegate. Made by the window's root view (not
+/// final: QML makes it through a type derived from it).
+class MainWindowModel : public QObject, public ApplicationDelegate {
     Q_OBJECT
     Q_PROPERTY(app::InstallationConfigurationModel* installationConfigurationModel READ installationConfigurationModel CONSTANT)
     Q_PROPERTY(app::InstallingPageModel* installingPageModel READ installingPageModel CONSTANT)

@@ -1,0 +1,63 @@
+import QtQuick
+import QVInstaller
+import QVInstaller.Components
+
+// The window's content: the splash until start-up detection has finished, then the one page the
+// installation state selects. Pages are loaded when first needed, so the splash shows without them.
+Item {
+    id: root
+
+    readonly property int minimumWidth: 720
+    readonly property int maximumWidth: 850
+    readonly property int minimumHeight: 536
+    readonly property int maximumHeight: 584
+
+    function showPage() {
+        if (!model.setupFinished)
+            return
+        const state = model.installationState
+        pageLoader.setSource(PageSwitch.pageUrl(state), PageSwitch.pageProperties(state, model, windowManager))
+    }
+
+    // The page changes once the model's operation that changed the state has returned, as a view
+    // that redraws after its model does.
+    MainWindowModel {
+        id: model
+        onSetupFinishedChanged: Qt.callLater(root.showPage)
+        onInstallationStateChanged: Qt.callLater(root.showPage)
+    }
+
+    WindowManager {
+        id: windowManager
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AssetCatalog.color("Background", AssetCatalog.dark)
+    }
+
+    Column {
+        objectName: "splash"
+        anchors.centerIn: parent
+        spacing: 24
+        visible: !model.setupFinished
+
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            source: AssetCatalog.imageUrl("SplashScreenLogo")
+        }
+
+        CircularProgressIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: SystemColors.label
+        }
+    }
+
+    Loader {
+        id: pageLoader
+        anchors.fill: parent
+        visible: model.setupFinished
+    }
+
+    Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
+}

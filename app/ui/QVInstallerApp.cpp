@@ -1,0 +1,74 @@
+#include "app/ui/QVInstallerApp.h"
+
+#include "app/services/AppRegistrations.h"
+#include "app/services/BundleInfo.h"
+#include "app/ui/AppDelegate.h"
+#include "app/ui/NoDisplayGuard.h"
+#include "app/ui/ResourceBundle.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+/// Pages set their lengths in points; one point is one device-independent pixel here.
+constexpr int defaultFontPixelSize = 14;
+
+std::unique_ptr<QGuiApplication> makeApplication(int& argc, char* argv[])
+{
+    NoDisplayGuard guard;
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+void QVInstallerApp::useWindowFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(defaultFontPixelSize);
+    QGuiApplication::setFont(font);
+}
+
+int QVInstallerApp::main(int argc, char* argv[])
+{
+    // `-Key value` pairs of the command line override the user defaults for this run.
+    platform::UserDefaults::setArguments(argc, argv);
+    registerAppServices();
+    // Like every code the daemon accepts, the application runs only code from signed files: no QML
+    // JIT, whose code lives in anonymous memory (QML compiled ahead of time still runs natively).
+    qputenv("QV4_FORCE_INTERPRETER", "1");
+    const auto application = makeApplication(argc, argv);
+    const auto title = QString::fromStdString(displayName(platform::Bundle::main()));
+    QGuiApplication::setApplicationDisplayName(title);
+    useWindowFont();
+    ResourceBundle::forCode()->installTranslations();
+
+    AppDelegate delegate;
+    QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    QObject::connect(application.get(), &QCoreApplication::aboutToQuit, &delegate,
+                     &AppDelegate::applicationWillTerminate);
+
+    QQmlApplicationEngine engine;
+    // The modules' QML files live in the program's resources, under their URIs.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{"title", title}});
+    engine.load(QUrl(QStringLiteral("qrc:/QVInstaller/Main.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window == nullptr)
+        return 1;
+    // Launching has finished once the window shows its first frame; the analytics client is made
+    // then, well before start-up detection sends the first event.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, &AppDelegate::applicationDidFinishLaunching,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return QGuiApplication::exec();
+}
+
+} // namespace app

@@ -1,0 +1,212 @@
+"""End-to-end scenarios of QVInstallerApp. Usage (inside session.sh):
+scenarios.py <build dir> <artefacts dir> <scenario>"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+import harness
+import pyatspi
+
+BUILD = Path(sys.argv[1])
+ARTEFACTS = Path(sys.argv[2])
+PROGRAM = BUILD / "app/QVInstallerApp.app/Contents/MacOS/QVInstallerApp"
+ISOLATED = os.environ.get("QV_E2E_ISOLATED") == "1"
+harness.TRUSTED_ANCHORS = BUILD / "codesign/QVTrustedAnchors.pem"
+# The proxy host the application sends its analytics to; the collector listens there.
+PROXY = ["-AnalyticsProxyBaseURL", "127.0.0.1"]
+# The switch of a browser's card: a checkable button named after the browser.
+CARD_SWITCH = "push button"
+
+
+class Scenario(unittest.TestCase):
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = harness.Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def setUp(self):
+        self.folder = harness.temporary_folder()
+        self.collector = None
+        self.app = None
+
+    def tearDown(self):
+        if self.app:
+            self.app.stop()
+            self.desktop.stop_blessed_daemon()
+        if self.collector:
+            self.collector.stop()
+
+    def start(self, installed=(), default=None, collector_hangs=False):
+        if ISOLATED:
+            self.collector = harness.Collector(self.folder, hang=collector_hangs)
+        self.desktop = harness.Desktop(self.folder, installed=installed, default=default)
+        self.app = harness.App(PROGRAM, self.desktop, ARTEFACTS / self.id().split(".")[-1], PROXY)
+        return self.app
+
+    def require_collector(self):
+        if not ISOLATED:
+            self.skipTest("the loopback collector needs root and network and mount namespaces")
+
+    def test_window_opens_at_its_minimum_size_and_closing_it_ends_the_application(self):
+        app = self.start(installed=("chrome",), default="chrome")
+        app.find("frame", "Quorvel Installer")
+        app.screenshot("splash")
+        self.wait_for_configuration_page(app)
+        width, height = app.window_size()
+        self.assertGreaterEqual(width, 720)
+        self.assertGreaterEqual(height, 536)
+        self.assertLessEqual(width, 850)
+        self.assertLessEqual(height, 584)
+        app.screenshot("window")
+
+        app.press_close_control()
+
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertTrue(app.logged("Flushed tracking events."), app.stderr())
+        if ISOLATED:
+            self.assertEqual(self.collector.event_names()[-1:], ["Installer Closed"], app.stderr())
+            closed = [event for _, event in self.collector.events() if event.get("event") == "Installer Closed"]
+            self.assertEqual(closed[-1]["properties"], {"source": "exitButton"})
+
+    def test_a_collector_that_never_answers_does_not_hold_the_application_at_termination(self):
+        self.require_collector()
+        app = self.start(installed=("chrome",), collector_hangs=True)
+        app.find("frame", "Quorvel Installer")
+
+        started = time.monotonic()
+        app.press_close_control()
+
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertFalse(app.logged("Flushed tracking events."))
+
+    def wait_for_configuration_page(self, app):
+        app.find("push button", "Install")
+        return app.screenshot("configuration")
+
+    def set_check_box(self, app, name, checked, role="check box"):
+        box = app.find(role, name)
+        if box.getState().contains(pyatspi.STATE_CHECKED) != checked:
+            app.click(box)
+            harness.eventually(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked,
+                               f"{name!r} to become {'checked' if checked else 'unchecked'}")
+
+    def ask_to_close(self, app, button):
+        """Presses the window's close control until the close confirmation shows `button`, as a user
+        presses again when the dialog that just went away has not quite finished going."""
+        for _ in range(5):
+            app.press_close_control()
+            try:
+                return app.find("push button", button, seconds=3)
+            except AssertionError:
+                continue
+        raise AssertionError(f"closing the window never asked with {button!r}")
+
+    def descriptors(self, folder):
+        """The folders that hold an extension descriptor under this root's Application Support."""
+        support = folder / "Library/Application Support"
+        return sorted(path.parent.relative_to(support).as_posix() for path in support.glob("**/External Extensions/*.json"))
+
+    def test_chrome_and_edge_for_the_current_user_end_on_the_all_set_page(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        self.set_check_box(app, "Chrome", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Edge", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Install for all users", False)
+        app.screenshot("configuration-chosen")
+
+        app.click(app.find("push button", "Install"))
+        done = app.find("push button", "Open Quorvel in your default browser")
+        app.screenshot("all-set")
+
+        self.assertEqual(self.descriptors(self.desktop.home),
+                         ["Google/Chrome/External Extensions", "Microsoft Edge/External Extensions"])
+        self.assertEqual(self.descriptors(self.desktop.platform_root), [])
+
+        app.click(done)
+        self.assertEqual(app.wait_exit(), 0)
+        # xdg-open starts the browser on its own, possibly after the application has ended.
+        harness.eventually(lambda: any("https://" in line for line in self.desktop.launched("chrome")),
+                           "the default browser to open the login page")
+        self.assertTrue(app.logged("Flushed tracking events."), app.stderr())
+        if ISOLATED:
+            names = self.collector.event_names()
+            self.assertEqual(names, ["Installer Started", "Install Button Clicked", "Installation Completed",
+                                     "Open In Default Browser Button Clicked"], names)
+
+    def test_chrome_and_edge_for_all_users_through_the_blessed_daemon(self):
+        if os.geteuid() != 0:
+            self.skipTest("an installation for all users blesses the daemon, which needs root")
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        self.set_check_box(app, "Chrome", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Edge", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Install for all users", True)
+
+        app.click(app.find("push button", "Install"))
+        app.find("push button", "Open Quorvel in your default browser", seconds=60)
+        app.screenshot("all-set")
+
+        root = self.desktop.platform_root
+        self.assertTrue((root / "Library/PrivilegedHelperTools/com.quorvel.QVInstallerApp.qvinstallerd").is_file())
+        self.assertEqual(self.descriptors(root), ["Google/Chrome/External Extensions", "Microsoft/Edge/External Extensions"])
+        self.assertEqual(self.descriptors(self.desktop.home), [])
+
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_firefox_asks_before_the_window_closes_and_close_anyway_ends_the_application(self):
+        app = self.start(installed=("firefox",), default="firefox")
+        self.wait_for_configuration_page(app)
+        self.set_check_box(app, "Firefox", True, role=CARD_SWITCH)
+        app.click(app.find("push button", "Install"))
+        app.find("push button", "Open Quorvel in Firefox")
+        app.screenshot("all-set-firefox")
+
+        go_back = self.ask_to_close(app, "Go back")
+        app.screenshot("close-confirmation")
+        app.click(go_back)
+        harness.eventually(lambda: not app.has("push button", "Go back"), "the dialog to go away")
+        self.assertIsNone(app.process.poll())
+
+        app.click(self.ask_to_close(app, "Close anyway"))
+
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertTrue(app.logged("Flushed tracking events."), app.stderr())
+        if ISOLATED:
+            names = self.collector.event_names()
+            self.assertEqual(names[-2:], ["Installation Completed", "Installer Closed"], names)
+            closed = [event for _, event in self.collector.events() if event.get("event") == "Installer Closed"]
+            self.assertEqual([event["properties"] for event in closed], [{"source": "exitButton"}])
+
+    def test_without_any_browser_the_title_links_to_the_download_page(self):
+        app = self.start()
+        self.wait_for_configuration_page(app)
+        app.find("label", "None of the supported browsers is installed on this computer. "
+                          "Visit our download page to get Quorvel for your browser.")
+        self.assertFalse(app.has("check box", "Install for all users"), "the all-users toggle is shown")
+        # Qt 6.4 reports a disabled Qt Quick button as enabled; the page tests check the button itself.
+        app.screenshot("no-browser")
+
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_without_a_display_the_application_says_so_and_ends(self):
+        environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        environment["QT_QPA_PLATFORM"] = "xcb"
+        run = subprocess.run([str(PROGRAM)], env=environment, capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 69)
+        self.assertIn("could not open a window: no display could be reached", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], f"Scenario.{sys.argv[3]}"], verbosity=2)

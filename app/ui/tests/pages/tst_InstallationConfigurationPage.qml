@@ -1,0 +1,200 @@
+import QtQuick
+import QtTest
+import QVInstaller
+import QVInstaller.Components
+import PageTests
+
+PageTestCase {
+    name: "InstallationConfigurationPage"
+
+    readonly property string chrome: "com.google.Chrome"
+    readonly property string edge: "com.microsoft.edgemac"
+    readonly property string firefox: "org.mozilla.firefox"
+    readonly property string safari: "com.apple.Safari"
+    readonly property string pageUrl: "qrc:/QVInstaller/pages/InstallationConfigurationPage.qml"
+
+    function show(installed, defaultBrowser) {
+        PageTestServices.setInstalledBrowsers(installed)
+        PageTestServices.setDefaultBrowser(defaultBrowser)
+        makeModel()
+        return showPage(pageUrl, { model: windowModel.installationConfigurationModel })
+    }
+
+    function card(name) {
+        return named("installation-item-container-" + name)
+    }
+
+    function test_visibility_data() {
+        return [
+            { tag: "nothing installed, no default", installed: [], defaultBrowser: "", noOptionsTitle: true, safariItem: false, toggle: false },
+            { tag: "nothing installed, Chrome default", installed: [], defaultBrowser: chrome, noOptionsTitle: true, safariItem: false, toggle: false },
+            { tag: "nothing installed, other default", installed: [], defaultBrowser: "org.example.browser", noOptionsTitle: true, safariItem: false, toggle: false },
+            { tag: "nothing installed, Safari default", installed: [], defaultBrowser: safari, noOptionsTitle: false, safariItem: true, toggle: false },
+            { tag: "Chrome installed, Safari default", installed: [chrome], defaultBrowser: safari, noOptionsTitle: false, safariItem: true, toggle: true },
+            { tag: "Chrome installed, no default", installed: [chrome], defaultBrowser: "", noOptionsTitle: false, safariItem: false, toggle: true },
+            { tag: "all installed, Firefox default", installed: [chrome, edge, firefox], defaultBrowser: firefox, noOptionsTitle: false, safariItem: false, toggle: true },
+        ]
+    }
+
+    function test_visibility(data) {
+        show(data.installed, data.defaultBrowser)
+        const title = named("installation-configuration-title")
+        compare(title.text.indexOf("None of the supported browsers") >= 0, data.noOptionsTitle)
+        if (!data.noOptionsTitle)
+            compare(title.text, "Select your preferred options")
+        compare(card("Safari").visible, data.safariItem)
+        compare(named("installation-configuration-all-users-toggle").visible, data.toggle)
+        for (const name of ["Chrome", "Edge", "Firefox"])
+            verify(card(name).visible)
+        verify(named("installation-configuration-install-button").visible)
+        verify(named("installation-configuration-terms").visible)
+    }
+
+    function test_the_no_options_title_links_its_link_text_to_the_download_page() {
+        show([], "")
+        const title = named("installation-configuration-title")
+        verify(title.text.indexOf('<a href="https://quorvel.com/download">download page</a>') >= 0, title.text)
+        for (const name of ["Chrome", "Edge", "Firefox"])
+            compare(card(name).availability, OptionAvailability.Unavailable)
+        compare(named("installation-configuration-install-button").enabled, windowModel.installationConfigurationModel.installationOptions !== 0)
+        screenshot("configuration-no-browser")
+
+        title.linkActivated("https://quorvel.com/download")
+        compare(PageTestServices.openedUrls(), ["https://quorvel.com/download"])
+    }
+
+    function test_the_footer_links_both_legal_pages_and_shows_the_copyright() {
+        show([chrome], chrome)
+        const terms = named("installation-configuration-terms").text
+        verify(terms.indexOf('<a href="https://www.quorvel.com/legal-center/terms-of-service/personal">Terms of Service</a>') >= 0, terms)
+        verify(terms.indexOf('<a href="https://www.quorvel.com/legal-center/privacy-notice">Privacy Notice</a>') >= 0, terms)
+        compare(named("installation-configuration-copyright").text, "(c)")
+    }
+
+    function test_cards_show_availability_and_badges_data() {
+        return [
+            { tag: "default Chrome without extension", installed: [chrome, edge], defaultBrowser: chrome, descriptors: [],
+              chrome: [OptionAvailability.Available, "your_default"], edge: [OptionAvailability.Available, ""], firefox: [OptionAvailability.Unavailable, ""] },
+            { tag: "default Chrome with extension", installed: [chrome, edge], defaultBrowser: chrome, descriptors: [chrome],
+              chrome: [OptionAvailability.AlreadyInstalled, "installed"], edge: [OptionAvailability.Available, ""], firefox: [OptionAvailability.Unavailable, ""] },
+            { tag: "missing default browser", installed: [chrome], defaultBrowser: edge, descriptors: [],
+              chrome: [OptionAvailability.Available, ""], edge: [OptionAvailability.Unavailable, "your_default"], firefox: [OptionAvailability.Unavailable, ""] },
+            { tag: "Safari default", installed: [chrome, edge, firefox], defaultBrowser: safari, descriptors: [],
+              chrome: [OptionAvailability.Available, ""], edge: [OptionAvailability.Available, ""], firefox: [OptionAvailability.Available, ""] },
+        ]
+    }
+
+    function test_cards_show_availability_and_badges(data) {
+        for (const browser of data.descriptors)
+            PageTestServices.installDescriptor(browser, 1)
+        show(data.installed, data.defaultBrowser)
+        const expected = { Chrome: data.chrome, Edge: data.edge, Firefox: data.firefox }
+        for (const name in expected) {
+            compare(card(name).availability, expected[name][0], name)
+            const badge = card(name).configuration.badgeConfiguration
+            compare(badge ? badge.labelKey : "", expected[name][1], name)
+        }
+    }
+
+    function test_cards_sit_in_two_columns_in_the_known_order() {
+        show([chrome, edge, firefox], chrome)
+        const chromeCard = card("Chrome"), edgeCard = card("Edge"), firefoxCard = card("Firefox")
+        const chromeAt = chromeCard.mapToItem(page, 0, 0), edgeAt = edgeCard.mapToItem(page, 0, 0), firefoxAt = firefoxCard.mapToItem(page, 0, 0)
+        compare(chromeAt.y, edgeAt.y)
+        verify(firefoxAt.y > chromeAt.y)
+        compare(firefoxAt.x, chromeAt.x)
+        compare(edgeAt.x - (chromeAt.x + chromeCard.width), 12)
+        verify(chromeCard.width >= 330)
+        screenshot("configuration")
+    }
+
+    function test_deselecting_everything_disables_install_and_selecting_enables_it() {
+        show([chrome, edge], chrome)
+        const model = windowModel.installationConfigurationModel
+        const install = named("installation-configuration-install-button")
+        for (const name of ["Chrome", "Edge"])
+            if (card(name).selected)
+                card(name).selectedEdited(false)
+        compare(model.installationOptions, 0)
+        verify(!install.enabled)
+        card("Edge").selectedEdited(true)
+        compare(model.installationOptions, 2)
+        verify(install.enabled)
+        card("Edge").selectedEdited(true)
+        compare(model.installationOptions, 2)
+        card("Chrome").selectedEdited(false)
+        compare(model.installationOptions, 2)
+    }
+
+    function test_an_unavailable_selected_card_keeps_its_switch_on() {
+        show([chrome], "")
+        const model = windowModel.installationConfigurationModel
+        model.installationOptions = 4
+        verify(card("Firefox").selected)
+        compare(card("Firefox").availability, OptionAvailability.Unavailable)
+    }
+
+    function test_the_toggle_writes_install_for_all_users() {
+        show([chrome], chrome)
+        const model = windowModel.installationConfigurationModel
+        const toggle = named("installation-configuration-all-users-toggle")
+        const before = model.installGlobally
+        compare(toggle.checked, before)
+        mouseClick(toggle, 10, 10)
+        compare(model.installGlobally, !before)
+    }
+
+    function test_the_safari_item_opens_the_store_page() {
+        show([chrome], safari)
+        card("Safari").clicked()
+        compare(PageTestServices.openedUrls().length, 1)
+        verify(PageTestServices.openedUrls()[0].indexOf("/us/app/quorvel-for-safari/id4817730295") >= 0)
+        screenshot("configuration-safari")
+    }
+
+    function test_install_starts_the_installation() {
+        show([chrome], chrome)
+        const model = windowModel.installationConfigurationModel
+        model.installGlobally = false
+        model.installationOptions = 1
+        mouseClick(named("installation-configuration-install-button"))
+        compare(windowModel.installationOptions, 1)
+        compare(windowModel.installationDomain, "userDomain")
+        compare(windowModel.installationState, 2)
+    }
+
+    function test_deselecting_an_installed_extension_asks_and_cancel_changes_nothing() {
+        PageTestServices.installDescriptor(chrome, 1)
+        show([chrome, edge], chrome)
+        const model = windowModel.installationConfigurationModel
+        model.installGlobally = false
+        model.installationOptions = 2
+        mouseClick(named("installation-configuration-install-button"))
+        const dialog = named("continue-installation-dialog")
+        tryVerify(() => dialog.opened)
+        compare(dialog.configuration.message, model.dialogMessage)
+        compare(dialog.configuration.buttons.map(button => button.title), ["Continue", "Cancel"])
+        screenshot("continue-installation-dialog")
+
+        mouseClick(dialogButton(dialog, 1))
+        tryVerify(() => !model.showDialog)
+        verify(PageTestServices.descriptorExists(chrome, 1))
+        compare(windowModel.installationState, 0)
+    }
+
+    function test_continue_removes_the_deselected_extension_then_starts_the_installation() {
+        PageTestServices.installDescriptor(chrome, 1)
+        show([chrome, edge], chrome)
+        const model = windowModel.installationConfigurationModel
+        model.installGlobally = false
+        model.installationOptions = 2
+        mouseClick(named("installation-configuration-install-button"))
+        const dialog = named("continue-installation-dialog")
+        tryVerify(() => dialog.opened)
+
+        mouseClick(dialogButton(dialog, 0))
+        tryVerify(() => !model.showDialog)
+        tryCompare(windowModel, "installationState", 2)
+        verify(!PageTestServices.descriptorExists(chrome, 1))
+    }
+}
