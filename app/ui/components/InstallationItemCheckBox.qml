@@ -3,13 +3,14 @@ import QVInstaller.Components
 import QtQuick.Templates as T
 
 // A large check box that shows `checked` without changing it: the item that holds it decides what a
-// click does, so that its owner's Boolean stays the only truth.
+// click does, so that its owner's Boolean stays the only truth. It stays checkable, so that a screen
+// reader announces a check box and its state; a click leaves the state as it is.
 T.CheckBox {
     id: control
 
     readonly property bool dark: AssetCatalog.dark
 
-    checkable: false
+    nextCheckState: () => control.checkState
     hoverEnabled: true
     implicitWidth: indicator.implicitWidth
     implicitHeight: indicator.implicitHeight

@@ -62,6 +62,10 @@ Item {
             checked: page.model.installGlobally
             onToggled: page.model.installGlobally = checked
             text: qsTrId("install_for_all_users")
+            Accessible.description: qsTrId("firefox_install_only_current_user")
+            // Left to Qt, a screen reader's actions would flip the box without telling the model.
+            Accessible.onToggleAction: page.model.installGlobally = !page.model.installGlobally
+            Accessible.onPressAction: page.model.installGlobally = !page.model.installGlobally
             spacing: 4
             padding: 0
 

@@ -18,8 +18,6 @@ ISOLATED = os.environ.get("QV_E2E_ISOLATED") == "1"
 harness.TRUSTED_ANCHORS = BUILD / "codesign/QVTrustedAnchors.pem"
 # The proxy host the application sends its analytics to; the collector listens there.
 PROXY = ["-AnalyticsProxyBaseURL", "127.0.0.1"]
-# The switch of a browser's card: a checkable button named after the browser.
-CARD_SWITCH = "push button"
 
 
 class Scenario(unittest.TestCase):
@@ -93,12 +91,20 @@ class Scenario(unittest.TestCase):
         app.find("push button", "Install")
         return app.screenshot("configuration")
 
-    def set_check_box(self, app, name, checked, role="check box"):
-        box = app.find(role, name)
+    def set_check_box(self, app, name, checked):
+        box = app.find("check box", name)
         if box.getState().contains(pyatspi.STATE_CHECKED) != checked:
             app.click(box)
             harness.eventually(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked,
                                f"{name!r} to become {'checked' if checked else 'unchecked'}")
+
+    def toggle_as_a_screen_reader_does(self, app, name):
+        """Runs the check box's Toggle action, as a screen reader's user does, not the pointer."""
+        box = app.find("check box", name)
+        actions = box.queryAction()
+        names = [actions.getName(index) for index in range(actions.nActions)]
+        self.assertIn("Toggle", names, f"{name!r} offers no Toggle action")
+        actions.doAction(names.index("Toggle"))
 
     def ask_to_close(self, app, button):
         """Presses the window's close control until the close confirmation shows `button`, as a user
@@ -119,8 +125,8 @@ class Scenario(unittest.TestCase):
     def test_chrome_and_edge_for_the_current_user_end_on_the_all_set_page(self):
         app = self.start(installed=("chrome", "edge"), default="chrome")
         self.wait_for_configuration_page(app)
-        self.set_check_box(app, "Chrome", True, role=CARD_SWITCH)
-        self.set_check_box(app, "Edge", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Chrome", True)
+        self.set_check_box(app, "Edge", True)
         self.set_check_box(app, "Install for all users", False)
         app.screenshot("configuration-chosen")
 
@@ -143,13 +149,37 @@ class Scenario(unittest.TestCase):
             self.assertEqual(names, ["Installer Started", "Install Button Clicked", "Installation Completed",
                                      "Open In Default Browser Button Clicked"], names)
 
+    def test_a_screen_reader_chooses_the_options_through_the_check_boxes(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        checked = lambda name: app.find("check box", name).getState().contains(pyatspi.STATE_CHECKED)
+        self.assertEqual([checked(name) for name in ("Chrome", "Edge", "Firefox")], [True, False, False])
+        self.assertEqual(app.find("check box", "Install for all users").description,
+                         "The Firefox extension is always installed for the current user only.")
+
+        for name in ("Chrome", "Edge", "Firefox", "Install for all users"):
+            self.toggle_as_a_screen_reader_does(app, name)
+        harness.eventually(lambda: not checked("Chrome") and checked("Edge") and not checked("Install for all users"),
+                           "Chrome and all users to be cleared and Edge checked")
+        # Firefox is not installed: its check box does not follow the action.
+        self.assertFalse(checked("Firefox"))
+        app.screenshot("configuration-by-screen-reader")
+
+        app.click(app.find("push button", "Install"))
+        app.find("push button", "Close")
+        self.assertEqual(self.descriptors(self.desktop.home), ["Microsoft Edge/External Extensions"])
+        self.assertEqual(self.descriptors(self.desktop.platform_root), [])
+
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
+
     def test_chrome_and_edge_for_all_users_through_the_blessed_daemon(self):
         if os.geteuid() != 0:
             self.skipTest("an installation for all users blesses the daemon, which needs root")
         app = self.start(installed=("chrome", "edge"), default="chrome")
         self.wait_for_configuration_page(app)
-        self.set_check_box(app, "Chrome", True, role=CARD_SWITCH)
-        self.set_check_box(app, "Edge", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Chrome", True)
+        self.set_check_box(app, "Edge", True)
         self.set_check_box(app, "Install for all users", True)
 
         app.click(app.find("push button", "Install"))
@@ -167,7 +197,7 @@ class Scenario(unittest.TestCase):
     def test_firefox_asks_before_the_window_closes_and_close_anyway_ends_the_application(self):
         app = self.start(installed=("firefox",), default="firefox")
         self.wait_for_configuration_page(app)
-        self.set_check_box(app, "Firefox", True, role=CARD_SWITCH)
+        self.set_check_box(app, "Firefox", True)
         app.click(app.find("push button", "Install"))
         app.find("push button", "Open Quorvel in Firefox")
         app.screenshot("all-set-firefox")
