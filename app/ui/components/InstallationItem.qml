@@ -77,7 +77,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.alignment: Qt.AlignTop
-            spacing: 4
+            // The filler between title and description keeps them apart; spacing around it as well
+            // would make a card taller than its icon and the store item's 72 points.
+            spacing: 0
 
             RowLayout {
                 spacing: 8

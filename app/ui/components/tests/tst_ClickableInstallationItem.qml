@@ -36,7 +36,8 @@ Item {
             id: stretched
             Layout.fillWidth: true
             Layout.fillHeight: true
-            configuration: Configurations.installationItem("Safari", "safari", "quorvel_ext_safari")
+            // A picture of 120 points: a card that needs more than 72 points.
+            configuration: Configurations.installationItem("Hourglass", "safari", "quorvel_ext_safari")
         }
     }
 
@@ -57,15 +58,18 @@ Item {
         }
 
         function test_neverTallerThan72() {
-            // The card's content needs more (a 64-point icon and 32 points of padding); the item
-            // still takes 72 points, with the card centred on it.
+            // The store card itself fits the 72 points, so that it is drawn where it is laid out.
             const card = findChild(item, "installation-item-border").parent
-            verify(card.implicitHeight > 72)
             compare(item.implicitHeight, 72)
             compare(item.height, 72)
-            compare(card.y + card.height / 2, item.height / 2)
+            compare(card.y, 0)
+            compare(card.height, 72)
+            // Content that needs more still gets 72 points, with the card centred on them.
             waitForItemPolished(stretched.parent)
             compare(stretched.height, 72)
+            const taller = findChild(stretched, "installation-item-border").parent
+            verify(taller.height > 72)
+            compare(taller.y + taller.height / 2, stretched.height / 2)
         }
 
         function test_oneActionPerClick_data() {

@@ -115,15 +115,16 @@ Item {
 
         function test_layout() {
             const icon = findChild(card, "installation-item-icon")
-            compare(icon.width, 64)
-            compare(icon.height, 64)
+            compare(icon.width, 40)
+            compare(icon.height, 40)
             compare(icon.mapToItem(card, 0, 0), Qt.point(12, 16))
-            compare(card.height, 64 + 32)
+            // The icon is the tallest part: a card of 72 points, as tall as the store item may be.
+            compare(card.height, 40 + 32)
             const title = findChild(card, "installation-item-title")
             compare(title.text, "Chrome")
             compare(title.font.pixelSize, 16)
             compare(title.font.bold, true)
-            compare(title.mapToItem(card, 0, 0).x, 12 + 64 + 12)
+            compare(title.mapToItem(card, 0, 0).x, 12 + 40 + 12)
             const description = findChild(card, "installation-item-description")
             compare(description.font.pixelSize, 14)
             // The description sits at the bottom of the column.

@@ -50,6 +50,43 @@ PageTestCase {
         verify(named("installation-configuration-terms").visible)
     }
 
+    // Where an element is drawn, in the page's coordinates; a card is drawn by its border, which may
+    // reach beyond the frame it is laid out in.
+    function drawnRect(item) {
+        const drawn = findNamed(item, "installation-item-border") ?? item
+        return drawn.mapToItem(page, 0, 0, drawn.width, drawn.height)
+    }
+
+    function test_the_page_fits_the_smallest_window_without_overlaps_data() {
+        return test_visibility_data()
+    }
+
+    function test_the_page_fits_the_smallest_window_without_overlaps(data) {
+        show(data.installed, data.defaultBrowser)
+        compare(page.width, 720)
+        compare(page.height, 536)
+        waitForItemPolished(page)
+        const names = ["installation-configuration-title", "installation-item-container-Safari",
+                       "installation-item-container-Chrome", "installation-item-container-Edge",
+                       "installation-item-container-Firefox", "installation-configuration-all-users-toggle",
+                       "installation-configuration-install-button", "installation-configuration-terms",
+                       "installation-configuration-copyright"]
+        const shown = names.filter(name => named(name).visible).map(name => ({ name: name, rect: drawnRect(named(name)) }))
+        for (const element of shown) {
+            const r = element.rect
+            verify(r.x >= 0 && r.y >= 0 && r.x + r.width <= page.width && r.y + r.height <= page.height,
+                   element.name + " at " + r + " leaves the window")
+        }
+        for (let i = 0; i < shown.length; ++i) {
+            for (let j = i + 1; j < shown.length; ++j) {
+                const a = shown[i].rect
+                const b = shown[j].rect
+                const apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y
+                verify(apart, shown[i].name + " at " + a + " overlaps " + shown[j].name + " at " + b)
+            }
+        }
+    }
+
     function test_the_no_options_title_links_its_link_text_to_the_download_page() {
         show([], "")
         const title = named("installation-configuration-title")
