@@ -106,12 +106,6 @@ public:
     }
 };
 
-template <class Protocol, class Fake>
-void use(const char* key, const std::shared_ptr<Fake>& fake)
-{
-    platform::di::Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
-}
-
 struct Setup {
     DaemonRoot root;
     std::shared_ptr<HandledMessages> handled = std::make_shared<HandledMessages>();
@@ -124,10 +118,10 @@ struct Setup {
         static char* argv[] = {name, nullptr};
         static QCoreApplication application(argc, argv);
         app::registerAppServices();
-        use<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<app::testing::FixedVersionProvider>());
-        use<app::MonotonicClock>("monotonicClock", std::make_shared<StoppedClock>());
-        use<app::SegmentTrackerProtocol>("segmentTracker", std::make_shared<app::testing::RecordingTracker>());
-        use<app::JobManagerProtocol>("jobManager", std::make_shared<app::testing::FakeJobManager>());
+        platform::di::Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<app::testing::FixedVersionProvider>());
+        platform::di::Container::shared().registerInstance<app::MonotonicClock>("monotonicClock", std::make_shared<StoppedClock>());
+        platform::di::Container::shared().registerInstance<app::SegmentTrackerProtocol>("segmentTracker", std::make_shared<app::testing::RecordingTracker>());
+        platform::di::Container::shared().registerInstance<app::JobManagerProtocol>("jobManager", std::make_shared<app::testing::FakeJobManager>());
         platform::log::Logging::setSink(handled);
         delegate.environment_ = {app::JobDomain::systemDomain, QVInstallationOptions::chrome | QVInstallationOptions::edge,
                                  app::InstallationState::installation};

@@ -38,6 +38,13 @@ public:
         registrations_.insert_or_assign(name, std::move(registration));
     }
 
+    /// Registers one existing object, handed out at every resolution; how tests put their fakes in.
+    template <class T>
+    void registerInstance(const std::string& name, std::shared_ptr<T> instance)
+    {
+        registerFactory<T>(name, [instance = std::move(instance)] { return instance; });
+    }
+
     template <class T>
     std::shared_ptr<T> resolve(const std::string& name)
     {

@@ -31,23 +31,17 @@ public:
     }
 };
 
-template <class Protocol, class Fake>
-void use(const char* key, const std::shared_ptr<Fake>& fake)
-{
-    platform::di::Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     app::registerAppServices();
-    use<app::DefaultBrowserDetectorProtocol>("defaultBrowserDetector", std::make_shared<app::testing::FakeDefaultBrowserDetector>());
-    use<app::BrowserInstallationDetectorProtocol>("browserInstallationDetector",
+    platform::di::Container::shared().registerInstance<app::DefaultBrowserDetectorProtocol>("defaultBrowserDetector", std::make_shared<app::testing::FakeDefaultBrowserDetector>());
+    platform::di::Container::shared().registerInstance<app::BrowserInstallationDetectorProtocol>("browserInstallationDetector",
                                                   std::make_shared<app::testing::FakeBrowserInstallationDetector>());
-    use<app::SegmentTrackerProtocol>("segmentTracker", std::make_shared<app::testing::RecordingTracker>());
-    use<app::MonotonicClock>("monotonicClock", std::make_shared<InstantClock>());
+    platform::di::Container::shared().registerInstance<app::SegmentTrackerProtocol>("segmentTracker", std::make_shared<app::testing::RecordingTracker>());
+    platform::di::Container::shared().registerInstance<app::MonotonicClock>("monotonicClock", std::make_shared<InstantClock>());
 
     app::MainWindowModel window;
     const auto ended = [&] {

@@ -28,12 +28,6 @@ using core::QVInstallationOptions;
 using platform::di::Container;
 using ::testing::ElementsAre;
 
-template <class Protocol, class Fake>
-void use(const char* key, const std::shared_ptr<Fake>& fake)
-{
-    Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
-}
-
 /// One whole installation without windows: the main-window model with its page models, the real
 /// connection manager and extension manager; the installing page's part played by starting a run
 /// whenever the state becomes `installation`, as the page does when it is shown.
@@ -47,14 +41,14 @@ protected:
         Container::shared().reset();
         registerAppServices();
         defaultBrowserDetector->defaultBrowser = QVBrowser::chrome();
-        use<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
-        use<BrowserInstallationDetectorProtocol>("browserInstallationDetector", std::make_shared<testing::FakeBrowserInstallationDetector>());
-        use<WorkspaceProtocol>("workspace", workspace);
-        use<ApplicationProtocol>("application", application);
-        use<SegmentTrackerProtocol>("segmentTracker", tracker);
-        use<MonotonicClock>("monotonicClock", clock);
-        use<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<testing::FixedVersionProvider>());
-        use<JobManagerProtocol>("jobManager", jobManager);
+        Container::shared().registerInstance<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
+        Container::shared().registerInstance<BrowserInstallationDetectorProtocol>("browserInstallationDetector", std::make_shared<testing::FakeBrowserInstallationDetector>());
+        Container::shared().registerInstance<WorkspaceProtocol>("workspace", workspace);
+        Container::shared().registerInstance<ApplicationProtocol>("application", application);
+        Container::shared().registerInstance<SegmentTrackerProtocol>("segmentTracker", tracker);
+        Container::shared().registerInstance<MonotonicClock>("monotonicClock", clock);
+        Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<testing::FixedVersionProvider>());
+        Container::shared().registerInstance<JobManagerProtocol>("jobManager", jobManager);
     }
     void TearDown() override
     {

@@ -16,12 +16,6 @@ using platform::di::Container;
 
 namespace {
 
-template <class Protocol, class Fake>
-void use(const char* key, const std::shared_ptr<Fake>& fake)
-{
-    Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
-}
-
 fs::path descriptorPath(const core::QVBrowser& browser, unsigned long domain)
 {
     const auto installation = browser.extensionInstallation();
@@ -39,16 +33,16 @@ void ModelTest::SetUp()
     ::setenv("QV_PLATFORM_ROOT", (folder / "root").c_str(), 1);
     Container::shared().reset();
     registerAppServices();
-    use<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
-    use<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector);
-    use<WorkspaceProtocol>("workspace", workspace);
-    use<ApplicationProtocol>("application", application);
-    use<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler);
-    use<JobManagerProtocol>("jobManager", jobManager);
-    use<ConnectionManagerProtocol>("connectionManager", connectionManager);
-    use<SegmentTrackerProtocol>("segmentTracker", tracker);
-    use<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
-    use<MonotonicClock>("monotonicClock", clock);
+    Container::shared().registerInstance<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
+    Container::shared().registerInstance<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector);
+    Container::shared().registerInstance<WorkspaceProtocol>("workspace", workspace);
+    Container::shared().registerInstance<ApplicationProtocol>("application", application);
+    Container::shared().registerInstance<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler);
+    Container::shared().registerInstance<JobManagerProtocol>("jobManager", jobManager);
+    Container::shared().registerInstance<ConnectionManagerProtocol>("connectionManager", connectionManager);
+    Container::shared().registerInstance<SegmentTrackerProtocol>("segmentTracker", tracker);
+    Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
+    Container::shared().registerInstance<MonotonicClock>("monotonicClock", clock);
 }
 
 void ModelTest::TearDown()

@@ -18,12 +18,6 @@ using platform::di::Container;
 
 namespace {
 
-template <class Protocol, class Fake>
-void use(const char* key, const std::shared_ptr<Fake>& fake)
-{
-    Container::shared().registerFactory<Protocol>(key, [fake]() -> std::shared_ptr<Protocol> { return fake; });
-}
-
 const std::vector<std::string> knownBundleIdentifiers = {"com.google.Chrome", "com.microsoft.edgemac", "org.mozilla.firefox"};
 
 } // namespace
@@ -56,15 +50,15 @@ void PageTestServices::registerServices()
 {
     Container::shared().reset();
     registerAppServices();
-    use<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector_);
-    use<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector_);
-    use<WorkspaceProtocol>("workspace", workspace_);
-    use<ApplicationProtocol>("application", application_);
-    use<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler_);
-    use<JobManagerProtocol>("jobManager", jobManager_);
-    use<ConnectionManagerProtocol>("connectionManager", connectionManager_);
-    use<SegmentTrackerProtocol>("segmentTracker", tracker_);
-    use<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
+    Container::shared().registerInstance<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector_);
+    Container::shared().registerInstance<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector_);
+    Container::shared().registerInstance<WorkspaceProtocol>("workspace", workspace_);
+    Container::shared().registerInstance<ApplicationProtocol>("application", application_);
+    Container::shared().registerInstance<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler_);
+    Container::shared().registerInstance<JobManagerProtocol>("jobManager", jobManager_);
+    Container::shared().registerInstance<ConnectionManagerProtocol>("connectionManager", connectionManager_);
+    Container::shared().registerInstance<SegmentTrackerProtocol>("segmentTracker", tracker_);
+    Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
 }
 
 void PageTestServices::setInstalledBrowsers(const QStringList& bundleIdentifiers)
