@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
+
+#include <algorithm>
 
 namespace platform::xpc {
 namespace {
@@ -19,6 +22,25 @@ using testing::TestClient;
 using testing::TestRoot;
 
 constexpr const char* serviceName = "com.quorvel.test.echo";
+
+/// Both ends of every connection live in this process, about five descriptors per client: take
+/// all the descriptors the system allows, as the daemon does, and as many clients as they carry.
+int clientsTheDescriptorsCarry(int wanted)
+{
+    constexpr rlim_t descriptorsPerClient = 6;
+    constexpr rlim_t spare = 64;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur <= spare)
+        return 0;
+    return static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(wanted), (limit.rlim_cur - spare) / descriptorsPerClient));
+}
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -204,7 +226,10 @@ TEST_F(ConnectionTest, ABadPeerEndsOnlyItsOwnConnection)
 
 TEST_F(ConnectionTest, ManyClientsAtOnceGetEveryReplyInOrder)
 {
-    constexpr int clients = 200;
+    // Well beyond the pool's threads, so that connections wait for one another.
+    const int clients = clientsTheDescriptorsCarry(200);
+    if (clients < 64)
+        GTEST_SKIP() << "the descriptor limit carries only " << clients << " clients";
     constexpr int callsEach = 500;
     std::vector<std::unique_ptr<TestClient>> connections;
     for (int c = 0; c < clients; ++c) {
