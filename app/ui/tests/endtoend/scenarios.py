@@ -78,7 +78,9 @@ class Scenario(unittest.TestCase):
     def test_a_collector_that_never_answers_does_not_hold_the_application_at_termination(self):
         self.require_collector()
         app = self.start(installed=("chrome",), collector_hangs=True)
-        app.find("frame", "Quorvel Installer")
+        # Closed once the user has seen the page: with Qt 6.4 on X11, a close request that arrives
+        # while the window loads its first page is now and then never delivered.
+        self.wait_for_configuration_page(app)
 
         started = time.monotonic()
         app.press_close_control()
