@@ -96,6 +96,16 @@ QUrl ResourceBundle::imageUrl(const QString& name) const
     return QUrl("qrc:" + resources().root + "/images/" + name + ".svg");
 }
 
+QUrl ResourceBundle::imageUrl(const QString& name, Appearance appearance) const
+{
+    if (appearance == Appearance::dark) {
+        const QString variant = resources().root + "/images/" + name + "~dark.svg";
+        if (QFile::exists(":" + variant))
+            return QUrl("qrc:" + variant);
+    }
+    return imageUrl(name);
+}
+
 QImage ResourceBundle::image(const QString& name) const
 {
     QImageReader reader(":" + resources().root + "/images/" + name + ".svg");

@@ -34,6 +34,9 @@ public:
 
     /// The `qrc:` address of the image named `name`, for QML.
     QUrl imageUrl(const QString& name) const;
+    /// The address of the image named `name` as drawn in that appearance: its dark variant
+    /// (`<name>~dark.svg`) where the bundle has one, the image itself otherwise.
+    QUrl imageUrl(const QString& name, Appearance appearance) const;
     /// The image named `name`; a null image when the bundle has none.
     QImage image(const QString& name) const;
     /// The colour named `name` in that appearance; nothing when the bundle has none.

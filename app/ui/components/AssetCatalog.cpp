@@ -20,16 +20,23 @@ QColor AssetCatalog::color(const QString& name, bool dark) const
     return value.isValid() ? value : QColor(Qt::transparent);
 }
 
-QUrl AssetCatalog::imageUrl(const QString& name) const
+QUrl AssetCatalog::imageUrl(const QString& name, bool dark) const
 {
-    return existingImageUrl(ImageResource(name, ResourceBundle::forCode()));
+    if (name.isEmpty())
+        return {};
+    return existing(ResourceBundle::forCode()->imageUrl(name, dark ? ResourceBundle::Appearance::dark
+                                                                   : ResourceBundle::Appearance::light));
 }
 
 QUrl AssetCatalog::existingImageUrl(const ImageResource& image)
 {
     if (image.name().isEmpty())
         return {};
-    const QUrl url = image.url();
+    return existing(image.url());
+}
+
+QUrl AssetCatalog::existing(const QUrl& url)
+{
     return QFile::exists(":" + url.path()) ? url : QUrl();
 }
 

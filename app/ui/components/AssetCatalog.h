@@ -30,8 +30,10 @@ public:
     /// The colour named `name` in the given appearance; transparent when there is none. QML passes
     /// `dark` so that its bindings follow the appearance.
     Q_INVOKABLE QColor color(const QString& name, bool dark) const;
-    /// The address of the picture named `name`; empty when the bundle has none.
-    Q_INVOKABLE QUrl imageUrl(const QString& name) const;
+    /// The address of the picture named `name` in the given appearance (a picture without a dark
+    /// variant serves both); empty when the bundle has none. QML passes `dark`, as for colours, where
+    /// a picture has a dark variant.
+    Q_INVOKABLE QUrl imageUrl(const QString& name, bool dark = false) const;
 
     /// The picture's address when the bundle holds it; empty otherwise.
     static QUrl existingImageUrl(const ImageResource& image);
@@ -40,6 +42,8 @@ signals:
     void darkChanged();
 
 private:
+    static QUrl existing(const QUrl& url);
+
     DesktopAppearance appearance_;
 };
 

@@ -65,7 +65,7 @@ Item {
 
                 Image {
                     id: tip
-                    source: AssetCatalog.imageUrl("PopoverTip")
+                    source: AssetCatalog.imageUrl("PopoverTip", AssetCatalog.dark)
                 }
             }
 

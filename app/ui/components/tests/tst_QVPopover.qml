@@ -51,6 +51,7 @@ Item {
         }
 
         function init() {
+            testDesktop.preferDark(false)
             anchorItem.width = 40
             anchorItem.height = 20
             popover.descriptionKey = "already_installed"
@@ -83,6 +84,23 @@ Item {
             compare(box.width, text.width + 16)
             compare(box.height, text.height + 16)
             Screenshots.shoot(this, stage, "popover-already-installed")
+        }
+
+        function test_theTipIsDrawnInTheBoxsColour_data() {
+            return [{tag: "light", dark: false}, {tag: "dark", dark: true}]
+        }
+
+        function test_theTipIsDrawnInTheBoxsColour(data) {
+            testDesktop.preferDark(data.dark)
+            tryCompare(AssetCatalog, "dark", data.dark)
+            popover.isShown = true
+            tryCompare(bubble(), "opacity", 1)
+            const tip = findChild(popover, "popover-tip").children[0]
+            const box = findChild(popover, "popover-box")
+            const image = grabImage(stage)
+            const inTip = tip.mapToItem(stage, tip.width / 2, tip.height - 1)
+            compare(Qt.colorEqual(image.pixel(inTip.x, inTip.y), box.color), true,
+                    "tip " + image.pixel(inTip.x, inTip.y) + ", box " + box.color)
         }
 
         function test_followsTheAnchorsLatestSize() {
