@@ -3,7 +3,8 @@ import QVInstaller
 import QVInstaller.Components
 
 // The window's content: the splash until start-up detection has finished, then the one page the
-// installation state selects. Pages are loaded when first needed, so the splash shows without them.
+// installation state selects. Pages are loaded when first needed, so the splash shows without them;
+// the model, its services and the detection come once the splash is on screen.
 Item {
     id: root
 
@@ -12,19 +13,30 @@ Item {
     readonly property int minimumHeight: 536
     readonly property int maximumHeight: 584
 
+    property MainWindowModel windowModel: null
+    readonly property bool setupFinished: windowModel !== null && windowModel.setupFinished
+
     function showPage() {
-        if (!model.setupFinished)
+        if (!setupFinished)
             return
-        const state = model.installationState
-        pageLoader.setSource(PageSwitch.pageUrl(state), PageSwitch.pageProperties(state, model, windowManager))
+        const state = windowModel.installationState
+        pageLoader.setSource(PageSwitch.pageUrl(state), PageSwitch.pageProperties(state, windowModel, windowManager))
+    }
+
+    FirstFrame {
+        window: root.Window.window
+        onShownChanged: root.windowModel = windowModelComponent.createObject(root)
     }
 
     // The page changes once the model's operation that changed the state has returned, as a view
     // that redraws after its model does.
-    MainWindowModel {
-        id: model
-        onSetupFinishedChanged: Qt.callLater(root.showPage)
-        onInstallationStateChanged: Qt.callLater(root.showPage)
+    Component {
+        id: windowModelComponent
+
+        MainWindowModel {
+            onSetupFinishedChanged: Qt.callLater(root.showPage)
+            onInstallationStateChanged: Qt.callLater(root.showPage)
+        }
     }
 
     WindowManager {
@@ -40,7 +52,7 @@ Item {
         objectName: "splash"
         anchors.centerIn: parent
         spacing: 24
-        visible: !model.setupFinished
+        visible: !root.setupFinished
 
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -56,7 +68,7 @@ Item {
     Loader {
         id: pageLoader
         anchors.fill: parent
-        visible: model.setupFinished
+        visible: root.setupFinished
     }
 
     Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)

@@ -1,11 +1,10 @@
 #include "platform/analytics/HttpTransport.h"
 
-#include <curl/curl.h>
+#include "platform/foundation/LibCurl.h"
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 
 namespace platform::analytics {
 namespace {
@@ -54,14 +53,13 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 HttpTransport::HttpTransport(std::filesystem::path caBundle) : caBundle_(std::move(caBundle))
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_ = curl_easy_init();
+    handle_ = platform::libcurl::functions().easy_init();
 }
 
 HttpTransport::~HttpTransport()
 {
-    curl_easy_cleanup(static_cast<CURL*>(handle_));
+    if (handle_)
+        platform::libcurl::functions().easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 HttpResponse HttpTransport::send(const HttpRequest& request, std::chrono::milliseconds timeout,
@@ -70,47 +68,48 @@ HttpResponse HttpTransport::send(const HttpRequest& request, std::chrono::millis
     if (!request.url) {
         return {std::nullopt, std::nullopt, "the request has no URL"};
     }
-    auto* curl = static_cast<CURL*>(handle_);
-    if (!curl) {
+    auto* handle = static_cast<CURL*>(handle_);
+    if (!handle) {
         return {std::nullopt, std::nullopt, "libcurl could not be initialised"};
     }
-    curl_easy_reset(curl);
+    const auto& curl = platform::libcurl::functions();
+    curl.easy_reset(handle);
 
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(curl.slist_free_all)> headers(nullptr, curl.slist_free_all);
     for (const auto& [name, value] : request.headers) {
-        headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
+        headers.reset(curl.slist_append(headers.release(), (name + ": " + value).c_str()));
     }
     // No 100-continue round trip: the collector answers the whole request.
-    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    headers.reset(curl.slist_append(headers.release(), "Expect:"));
 
     Exchange exchange{&cancelled, {}};
     const long milliseconds = std::max<long>(1, static_cast<long>(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_URL, request.url->c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+    curl.easy_setopt(handle, CURLOPT_URL, request.url->c_str());
+    curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl.easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(handle, CURLOPT_TIMEOUT_MS, milliseconds);
+    curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+    curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+    curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl.easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
     if (!caBundle_.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle_.c_str());
+        curl.easy_setopt(handle, CURLOPT_CAINFO, caBundle_.c_str());
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = curl.easy_perform(handle);
     if (result != CURLE_OK) {
-        return {std::nullopt, std::nullopt, curl_easy_strerror(result)};
+        return {std::nullopt, std::nullopt, curl.easy_strerror(result)};
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     return {status, parseRetryAfter(exchange.retryAfter, std::chrono::system_clock::now()), {}};
 }
 
@@ -126,7 +125,7 @@ std::optional<std::chrono::seconds> HttpTransport::parseRetryAfter(const std::st
         }
         return std::min(std::chrono::seconds(std::stol(value)), longestRetryAfter);
     }
-    const time_t date = curl_getdate(value.c_str(), nullptr);
+    const time_t date = platform::libcurl::functions().getdate(value.c_str(), nullptr);
     if (date < 0) {
         return std::nullopt;
     }

@@ -5,8 +5,8 @@
 #include "platform/analytics/EventFactory.h"
 #include "platform/analytics/ServiceAnswer.h"
 #include "platform/analytics/Timestamp.h"
+#include "platform/foundation/LibCurl.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
@@ -279,20 +279,21 @@ HttpRequest Uploader::makeRequest(const Batch& batch, std::size_t count) const
 
 std::optional<std::string> Uploader::batchUrl(const std::string& scheme, const std::string& host, int port)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    const auto& curl = platform::libcurl::functions();
+    std::unique_ptr<CURLU, decltype(curl.url_cleanup)> url(curl.url(), curl.url_cleanup);
     const std::string portText = std::to_string(port);
-    if (!url || curl_url_set(url.get(), CURLUPART_SCHEME, scheme.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PORT, portText.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PATH, "/v1/batch", 0) != CURLUE_OK) {
+    if (!url || curl.url_set(url.get(), CURLUPART_SCHEME, scheme.c_str(), 0) != CURLUE_OK ||
+        curl.url_set(url.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
+        curl.url_set(url.get(), CURLUPART_PORT, portText.c_str(), 0) != CURLUE_OK ||
+        curl.url_set(url.get(), CURLUPART_PATH, "/v1/batch", 0) != CURLUE_OK) {
         return std::nullopt;
     }
     char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT) != CURLUE_OK) {
+    if (curl.url_get(url.get(), CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT) != CURLUE_OK) {
         return std::nullopt;
     }
     std::string result(text);
-    curl_free(text);
+    curl.free(text);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/foundation/Url.h"
 
-#include <curl/curl.h>
+#include "platform/foundation/LibCurl.h"
 
 #include <algorithm>
 #include <charconv>
@@ -74,28 +74,29 @@ struct Url::Handle {
     bool emptyPath;
 
     Handle(CURLU* u, bool empty) : url(u), emptyPath(empty) {}
-    ~Handle() { curl_url_cleanup(url); }
+    ~Handle() { libcurl::functions().url_cleanup(url); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
     std::optional<std::string> get(CURLUPart part) const
     {
         char* value = nullptr;
-        if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr)
+        const auto& curl = libcurl::functions();
+        if (curl.url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr)
             return std::nullopt;
         std::string result(value);
-        curl_free(value);
+        curl.free(value);
         return result;
     }
 
     bool set(CURLUPart part, const char* value, unsigned flags = 0)
     {
-        return curl_url_set(url, part, value, flags) == CURLUE_OK;
+        return libcurl::functions().url_set(url, part, value, flags) == CURLUE_OK;
     }
 
     std::unique_ptr<Handle> copy() const
     {
-        CURLU* duplicate = curl_url_dup(url);
+        CURLU* duplicate = libcurl::functions().url_dup(url);
         if (duplicate == nullptr)
             throw std::bad_alloc();
         return std::make_unique<Handle>(duplicate, emptyPath);
@@ -107,7 +108,7 @@ std::optional<Url> Url::parse(std::string_view text)
     // libcurl reads a C string: a NUL inside would cut the address short.
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
-    CURLU* url = curl_url();
+    CURLU* url = libcurl::functions().url();
     if (url == nullptr)
         throw std::bad_alloc();
     auto handle = std::make_unique<Handle>(url, hasEmptyPath(text));
