@@ -4,7 +4,6 @@
 #include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/PeerTrust.h"
 #include "platform/xpc/SerialQueue.h"
-#include "platform/xpc/UnixSocket.h"
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -183,10 +182,9 @@ void Connection::sendReply(std::uint64_t callId, Arguments arguments)
 
 bool Connection::write(const std::vector<std::uint8_t>& bytes)
 {
-    // The caller holds the write lock. A service never waits for a peer that does not read: what the
-    // socket does not take waits in a bounded buffer, sent as the socket drains.
-    if (!accepted_)
-        return writeAll(socket_.get(), bytes.data(), bytes.size());
+    // The caller holds the write lock. Neither end waits for a peer that does not read: what the
+    // socket does not take waits in a bounded buffer, sent as the socket drains. A blocked write would
+    // hold one of the pool's threads, and with enough of them every connection of the process stalls.
     const bool wasEmpty = unsent_.empty();
     const std::size_t limit = budget_ ? budget_->limits().unsentBytesPerConnection : ConnectionLimits{}.unsentBytesPerConnection;
     if (unsent_.size() + bytes.size() > limit) {
@@ -407,8 +405,7 @@ ssize_t Connection::receive(std::uint8_t* buffer, std::size_t size)
 void Connection::readAvailable()
 {
     auto self = shared_from_this();
-    if (accepted_)
-        flushUnsent();
+    flushUnsent();
     std::uint8_t buffer[64 * 1024];
     const ssize_t count = receive(buffer, sizeof buffer);
     if (count < 0 && errno == EPERM)

@@ -153,7 +153,7 @@ private:
     bool connecting_ = false;
     std::uint64_t nextCallId_ = 1;
     std::map<std::uint64_t, Pending> pending_;
-    /// Of an accepted connection, under the write lock: answered bytes the socket has not taken yet.
+    /// Under the write lock: bytes the socket has not taken yet.
     std::vector<std::uint8_t> unsent_;
     std::deque<Outgoing> outbox_;
 

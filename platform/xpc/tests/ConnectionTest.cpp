@@ -4,6 +4,7 @@
 
 #include "platform/xpc/ConnectionErrors.h"
 #include "platform/xpc/FrameCodec.h"
+#include "platform/xpc/ServiceAddress.h"
 #include "platform/xpc/UnixSocket.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,47 @@ TEST_F(ConnectionTest, ManyClientsAtOnceGetEveryReplyInOrder)
             ASSERT_EQ(events[i], "echo " + std::to_string(i));
     }
     EXPECT_EQ(delegate->service->received, clients * callsEach);
+}
+
+TEST_F(ConnectionTest, AServiceThatReadsNothingHoldsNeitherTheCallerNorTheThreadsOfTheProcess)
+{
+    // More clients than the pool has threads, each with more calls waiting than a socket takes.
+    const std::string deafName = "com.quorvel.test.deaf";
+    const UniqueFd deafService = listenOnUnixSocket(socketPath(deafName, ServiceDomain::user).string());
+    constexpr int clients = 40;
+    constexpr int callsBeforeWelcome = 200;
+    constexpr int callsAfterWelcome = 50;
+    const Value payload(std::string(4 * 1024, 'x'));
+    std::vector<std::unique_ptr<TestClient>> deafClients;
+    for (int c = 0; c < clients; ++c) {
+        deafClients.push_back(std::make_unique<TestClient>(deafName));
+        deafClients.back()->connection->resume();
+        for (int i = 0; i < callsBeforeWelcome; ++i)
+            deafClients.back()->call("echo:reply:", {payload}, "echo");
+    }
+    std::vector<UniqueFd> accepted;
+    const auto welcome = encodeFrame(Frame{FrameType::welcome, {}, 0, {}});
+    for (int c = 0; c < clients; ++c) {
+        accepted.emplace_back(::accept4(deafService.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        ASSERT_TRUE(accepted.back().valid());
+        ASSERT_TRUE(writeAll(accepted.back().get(), welcome.data(), welcome.size()));
+    }
+    for (int i = 0; i < callsAfterWelcome; ++i) {
+        for (auto& client : deafClients)
+            client->call("echo:reply:", {payload}, "echo");
+    }
+
+    TestClient served(serviceName);
+    served.connection->resume();
+    served.call("echo:reply:", {Value("served")}, "echo");
+    EXPECT_TRUE(served.log->waitFor("echo served"));
+
+    // When the service goes, every call still waiting fails; none is lost.
+    accepted.clear();
+    for (auto& client : deafClients) {
+        ASSERT_TRUE(client->log->waitFor("interrupted"));
+        EXPECT_EQ(client->log->count("error 4097"), callsBeforeWelcome + callsAfterWelcome);
+    }
 }
 
 TEST(ServiceLifetimeTest, AServiceThatGoesAwayInterruptsAndTheNextMessageReconnects)
