@@ -46,6 +46,9 @@ const char* BlessHelperClient::helperPath()
 
 void BlessHelperClient::bless(const std::string& label)
 {
+    // pkexec answers a missing program with the same status as a refusal.
+    if (::access(helperPath(), X_OK) != 0)
+        throw serviceManagementError(SMErrorCode::toolNotValid, std::string("The bless helper ") + helperPath() + " is not installed");
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
         throw serviceManagementError(SMErrorCode::internalFailure, "Could not run pkexec");

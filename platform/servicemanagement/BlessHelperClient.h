@@ -12,8 +12,8 @@ public:
     /// The installed bless helper.
     static const char* helperPath();
 
-    /// Blesses the job; throws the service-management error the helper reports, or
-    /// `authorizationFailure` when pkexec refused to run it.
+    /// Blesses the job; throws the service-management error the helper reports, `toolNotValid` when
+    /// the bless helper is not installed, or `authorizationFailure` when pkexec refused to run it.
     static void bless(const std::string& label);
 };
 

@@ -124,12 +124,19 @@ std::vector<std::string> PolkitSandbox::asUser(const std::vector<std::string>& c
     return words;
 }
 
-void PolkitSandbox::installBlessHelper(const fs::path& platformRoot)
+void PolkitSandbox::emptyInstallPrefix()
 {
     const fs::path prefix = QV_INSTALL_PREFIX;
+    if (fs::path(QV_BLESS_HELPER_CONFIGURATION).string().rfind(prefix.string() + "/", 0) != 0)
+        throw std::runtime_error("the bless helper's configuration is not under the install prefix " + prefix.string());
     if (::mount("tmpfs", prefix.c_str(), "tmpfs", 0, "mode=0755") != 0)
         throw std::runtime_error("cannot mount over " + prefix.string());
     mounted_.push_back(prefix);
+}
+
+void PolkitSandbox::installBlessHelper(const fs::path& platformRoot)
+{
+    emptyInstallPrefix();
     const fs::path helper = QV_BLESS_HELPER_PATH;
     const fs::path configuration = QV_BLESS_HELPER_CONFIGURATION;
     fs::create_directories(helper.parent_path());

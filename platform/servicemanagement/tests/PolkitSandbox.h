@@ -46,6 +46,9 @@ public:
     /// A command run as the unprivileged user.
     static std::vector<std::string> asUser(const std::vector<std::string>& command);
 
+    /// Mounts a scratch file system over the install prefix, where nothing is installed.
+    void emptyInstallPrefix();
+
     /// Installs the bless helper with a configuration naming `platformRoot` where `cmake --install`
     /// would put them, on a scratch file system mounted over the install prefix.
     void installBlessHelper(const std::filesystem::path& platformRoot);

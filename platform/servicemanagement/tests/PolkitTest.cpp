@@ -177,6 +177,19 @@ TEST_F(PolkitTest, blessingWithoutTheRightIsRefusedBeforePkexec)
     EXPECT_FALSE(fs::exists(bed.blessedHelper()));
 }
 
+TEST_F(PolkitTest, blessingWithoutTheInstalledBlessHelperSaysSo)
+{
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.emptyInstallPrefix();
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    EXPECT_THAT(ask(*probe, "bless " + std::string(daemonLabel)),
+                StartsWith("error CFErrorDomainLaunchd 5 The bless helper " QV_BLESS_HELPER_PATH " is not installed"));
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
 struct HelperCallCase {
     const char* name;
     std::string label;
