@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -16,6 +17,7 @@ namespace auth = platform::authorization;
 
 void JobManager::blessJob(const std::string& label)
 {
+    const std::lock_guard lock(blessing_);
     ensureAuthorization();
     std::optional<platform::Error> error;
     if (serviceManagement_->jobBless(platform::servicemanagement::kSMDomainSystemLaunchd, label, *authRef_, &error)) {
@@ -35,12 +37,13 @@ void JobManager::ensureAuthorization()
         logger().notice("Will not re-request authorization right, already got it.");
         return;
     }
-    // An authorization of an earlier, refused request is dropped: only this call's counts.
+    // Each request asks with an authorization of its own; one whose right was refused is released.
     auth::AuthorizationRef created = nullptr;
     const auth::OSStatus createStatus = security_->authorizationCreate(nullptr, nullptr, auth::kAuthorizationFlagDefaults, &created);
     nextAuthRef_ = created != nullptr ? std::optional(created) : std::nullopt;
     if (createStatus != auth::errAuthorizationSuccess || !nextAuthRef_) {
         logger().error("Failed to create authorization object! [%d]", {createStatus});
+        releaseNextAuthorization();
         throw Error::authorizationServiceError(createStatus);
     }
 
@@ -56,10 +59,17 @@ void JobManager::ensureAuthorization()
     const auth::OSStatus copyStatus = security_->authorizationCopyRights(*nextAuthRef_, &rights, &environment, flags, nullptr);
     if (copyStatus != auth::errAuthorizationSuccess) {
         logger().error("Failed to copy authorization right! [%d]", {copyStatus});
+        releaseNextAuthorization();
         throw Error::authorizationServiceError(copyStatus);
     }
     logger().debug("Obtained necessary rights.");
     authRef_ = nextAuthRef_;
+}
+
+void JobManager::releaseNextAuthorization()
+{
+    if (nextAuthRef_)
+        security_->authorizationFree(*std::exchange(nextAuthRef_, std::nullopt), auth::kAuthorizationFlagDefaults);
 }
 
 } // namespace app

@@ -8,13 +8,15 @@
 
 #include "platform/di/Injected.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace app {
 
 /// Blesses the privileged daemon after obtaining the administrator right, which it then keeps: the user
-/// is asked at most once per manager. Used by one holder, on that holder's thread.
+/// is asked at most once per manager. One blessing runs at a time: a second call waits for the first
+/// and then reuses the right it obtained, so the user never sees two prompts.
 class JobManager final : public JobManagerProtocol {
 public:
     using Error = JobManagerError;
@@ -25,10 +27,13 @@ public:
 private:
     /// Obtains the administrator right unless it is already held; throws `Error`.
     void ensureAuthorization();
+    /// Releases the authorization of a request that did not obtain the right.
+    void releaseNextAuthorization();
 
+    std::mutex blessing_;
     platform::di::Injected<ServiceManagementProtocol> serviceManagement_{"serviceManagement"};
     platform::di::Injected<SecurityProtocol> security_{"security"};
-    // Never released: a granted authorization lives as long as the process.
+    // A granted authorization is never released: it lives as long as the process.
     std::optional<platform::authorization::AuthorizationRef> authRef_;
     std::optional<platform::authorization::AuthorizationRef> nextAuthRef_;
 };

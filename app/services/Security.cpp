@@ -17,4 +17,14 @@ Security::OSStatus Security::authorizationCopyRights(AuthorizationRef authorizat
     return platform::authorization::AuthorizationCopyRights(authorization, rights, environment, flags, authorizedRights);
 }
 
+Security::OSStatus Security::authorizationFree(AuthorizationRef authorization, AuthorizationFlags flags)
+{
+    return platform::authorization::AuthorizationFree(authorization, flags);
+}
+
+void Security::authorizationCancelAll()
+{
+    platform::authorization::AuthorizationCancelAll();
+}
+
 } // namespace app

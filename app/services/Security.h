@@ -12,6 +12,8 @@ public:
     OSStatus authorizationCopyRights(AuthorizationRef authorization, const AuthorizationRights* rights,
                                      const AuthorizationEnvironment* environment, AuthorizationFlags flags,
                                      AuthorizationRights** authorizedRights) override;
+    OSStatus authorizationFree(AuthorizationRef authorization, AuthorizationFlags flags) override;
+    void authorizationCancelAll() override;
 };
 
 } // namespace app

@@ -4,7 +4,8 @@
 
 namespace app {
 
-/// The Authorization Services calls the job manager makes, so that tests can stand in for them.
+/// The Authorization Services calls the job manager and the application make, so that tests can stand
+/// in for them.
 class SecurityProtocol {
 public:
     using AuthorizationRef = platform::authorization::AuthorizationRef;
@@ -22,6 +23,11 @@ public:
     virtual OSStatus authorizationCopyRights(AuthorizationRef authorization, const AuthorizationRights* rights,
                                              const AuthorizationEnvironment* environment, AuthorizationFlags flags,
                                              AuthorizationRights** authorizedRights) = 0;
+    /// Releases an authorization made by `authorizationCreate`.
+    virtual OSStatus authorizationFree(AuthorizationRef authorization, AuthorizationFlags flags) = 0;
+    /// Gives up authorization for the rest of the process, as quitting does: a prompt still open is
+    /// cancelled and no authorization holds a right any more.
+    virtual void authorizationCancelAll() = 0;
 };
 
 } // namespace app

@@ -28,6 +28,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // A blessing waiting for the password would otherwise keep the process alive, and install the
+    // daemon if the user answered after the window had gone.
+    security_->authorizationCancelAll();
     auto signal = std::make_shared<FlushSignal>();
     const auto& client = analytics();
     if (!client)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/SecurityProtocol.h"
 #include "app/services/analytics/SegmentAnalyticsProtocol.h"
 #include "platform/di/Injected.h"
 
@@ -11,7 +12,9 @@
 namespace app {
 
 /// The application's life around its window: makes the usage-analytics client at launch, lets the
-/// application end when its window closes, and flushes the queued usage events at termination.
+/// application end when its window closes, and at termination gives up authorization (so that a
+/// password prompt still open closes and nothing is installed for all users once the window is gone)
+/// and flushes the queued usage events.
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +29,13 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
     /// Makes the analytics client now, so that it reads its settings before any event.
     void applicationDidFinishLaunching();
-    /// Flushes the queued events and waits on this thread until that has ended or the wait bound
-    /// has passed, then returns.
+    /// Cancels authorization, then flushes the queued events and waits on this thread until that has
+    /// ended or the wait bound has passed, then returns.
     void applicationWillTerminate();
 
 private:
     platform::di::LazyInjected<SegmentAnalyticsProtocol> analytics_{"segmentAnalytics"};
+    platform::di::LazyInjected<SecurityProtocol> security_{"security"};
     std::chrono::milliseconds flushWait_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/authorization/Authorization.h"
 
+#include "platform/authorization/AuthorizationCancellation.h"
 #include "platform/authorization/AuthorizationLog.h"
 #include "platform/authorization/PolkitAuthority.h"
 
@@ -24,6 +25,8 @@ constexpr AuthorizationFlags knownFlags = kAuthorizationFlagInteractionAllowed |
 
 OSStatus obtainRight(AuthorizationOpaqueRef& authorization, const std::string& right, AuthorizationFlags flags)
 {
+    if (AuthorizationCancellation::isCancelled())
+        return errAuthorizationCanceled;
     if (authorization.grantedRights.contains(right))
         return errAuthorizationSuccess;
     if (right != kAuthorizationRightAdmin)
@@ -120,9 +123,14 @@ OSStatus AuthorizationFreeItemSet(AuthorizationItemSet* set)
     return errAuthorizationSuccess;
 }
 
+void AuthorizationCancelAll()
+{
+    AuthorizationCancellation::cancelAll();
+}
+
 bool authorizationHoldsRight(AuthorizationRef authorization, std::string_view right)
 {
-    return authorization != nullptr && authorization->grantedRights.contains(right);
+    return authorization != nullptr && !AuthorizationCancellation::isCancelled() && authorization->grantedRights.contains(right);
 }
 
 } // namespace platform::authorization

@@ -25,6 +25,11 @@ OSStatus AuthorizationFree(AuthorizationRef authorization, AuthorizationFlags fl
 /// Releases a set returned by `AuthorizationCopyRights`.
 OSStatus AuthorizationFreeItemSet(AuthorizationItemSet* set);
 
+/// Gives up authorization for the rest of this process, as its exit would: a request waiting for its
+/// user ends with `errAuthorizationCanceled` (polkit's agent closes its dialog), later requests are
+/// refused the same way, and no authorization holds a right any more. Safe from any thread.
+void AuthorizationCancelAll();
+
 /// Whether the authorization holds the right now.
 bool authorizationHoldsRight(AuthorizationRef authorization, std::string_view right);
 

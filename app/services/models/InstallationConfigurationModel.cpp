@@ -135,6 +135,8 @@ void InstallationConfigurationModel::sendInstallerStarted()
 
 void InstallationConfigurationModel::installButtonClicked()
 {
+    if (removingExtensions_)
+        return;
     QStringList removed;
     QStringList selected;
     for (const auto& browser : QVBrowser::knownBrowsers()) {
@@ -158,14 +160,25 @@ void InstallationConfigurationModel::installButtonClicked()
 
 void InstallationConfigurationModel::continueButtonClicked()
 {
+    if (removingExtensions_)
+        return;
+    setRemovingExtensions(true);
     [](QPointer<InstallationConfigurationModel> self) -> QCoro::Task<> {
-        if (!self)
-            co_return;
         auto removal = self->removeDeselectedExtensions();
         co_await removal;
-        if (self)
-            self->startInstallation();
+        if (!self)
+            co_return;
+        self->setRemovingExtensions(false);
+        self->startInstallation();
     }(this);
+}
+
+void InstallationConfigurationModel::setRemovingExtensions(bool removing)
+{
+    if (removingExtensions_ == removing)
+        return;
+    removingExtensions_ = removing;
+    emit removingExtensionsChanged();
 }
 
 QCoro::Task<> InstallationConfigurationModel::removeDeselectedExtensions()

@@ -33,6 +33,7 @@ class InstallationConfigurationModel final : public PageModel {
     Q_PROPERTY(bool installGlobally READ installGlobally WRITE setInstallGlobally NOTIFY installGloballyChanged)
     Q_PROPERTY(bool showDialog READ showDialog WRITE setShowDialog NOTIFY showDialogChanged)
     Q_PROPERTY(QString dialogMessage READ dialogMessage NOTIFY dialogMessageChanged)
+    Q_PROPERTY(bool removingExtensions READ removingExtensions NOTIFY removingExtensionsChanged)
 
 public:
     explicit InstallationConfigurationModel(QObject* parent = nullptr);
@@ -42,12 +43,13 @@ public:
     QCoro::Task<> performStartupDetection();
 
     /// The Install button: asks for confirmation when an installed extension was deselected,
-    /// otherwise starts the installation.
+    /// otherwise starts the installation. Does nothing while a confirmed removal still runs.
     Q_INVOKABLE void installButtonClicked();
     /// Removes the installed extensions that were deselected, for the current user in process and
     /// for all users through the daemon; never fails.
     QCoro::Task<> removeDeselectedExtensions();
     /// The confirmation's continue button: removes, then starts the installation whatever the removal did.
+    /// Does nothing while an earlier removal still runs, which may wait for an administrator's password.
     Q_INVOKABLE void continueButtonClicked();
     /// Hands the choice to the shared environment, which shows the installing page.
     Q_INVOKABLE void startInstallation();
@@ -63,6 +65,8 @@ public:
     bool showDialog() const { return showDialog_; }
     void setShowDialog(bool showDialog);
     const QString& dialogMessage() const { return dialogMessage_; }
+    /// Whether the confirmed removal runs, during which the Install button does nothing.
+    bool removingExtensions() const { return removingExtensions_; }
 
     int extensionsInstalledValue() const { return static_cast<int>(extensionsInstalled_.rawValue()); }
     int installationOptionsValue() const { return static_cast<int>(installationOptions_.rawValue()); }
@@ -78,6 +82,7 @@ signals:
     void installGloballyChanged();
     void showDialogChanged();
     void dialogMessageChanged();
+    void removingExtensionsChanged();
 
 private:
     void detectDefaultBrowser();
@@ -90,6 +95,7 @@ private:
     QCoro::Task<> removeForAllUsers();
     core::QVInstallationOptions deselectedExtensions() const { return extensionsInstalled_ - installationOptions_; }
     void insertInstallationOptions(core::QVInstallationOptions options);
+    void setRemovingExtensions(bool removing);
 
     platform::di::Injected<core::QVBrowserExtensionManaging> browserExtensionManager_{"browserExtensionManager"};
     platform::di::Injected<BrowserInstallationDetectorProtocol> browserInstallationDetector_{"browserInstallationDetector"};
@@ -108,6 +114,7 @@ private:
     bool installGlobally_ = true;
     bool showDialog_ = false;
     QString dialogMessage_;
+    bool removingExtensions_ = false;
 };
 
 } // namespace app

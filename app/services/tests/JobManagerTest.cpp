@@ -14,7 +14,11 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 namespace app {
 namespace {
@@ -79,7 +83,31 @@ public:
         const OSStatus status = copyStatuses.empty() ? 0 : copyStatuses.front();
         if (!copyStatuses.empty())
             copyStatuses.pop_front();
+        std::unique_lock lock(mutex);
+        if (holdCopies) {
+            ++copiesWaiting;
+            released.wait(lock, [this] { return !holdCopies; });
+            --copiesWaiting;
+        }
         return status;
+    }
+
+    OSStatus authorizationFree(AuthorizationRef authorization, AuthorizationFlags) override
+    {
+        freed.push_back(authorization);
+        return 0;
+    }
+
+    void authorizationCancelAll() override {}
+
+    /// Lets the copies held so far answer.
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            holdCopies = false;
+        }
+        released.notify_all();
     }
 
     int creates = 0;
@@ -89,6 +117,12 @@ public:
     std::deque<OSStatus> copyStatuses;
     std::vector<CopyCall> copies;
     std::deque<int> handed;
+    std::vector<AuthorizationRef> freed;
+    // A prompt the user has not answered yet.
+    bool holdCopies = false;
+    std::atomic<int> copiesWaiting = 0;
+    std::mutex mutex;
+    std::condition_variable released;
 };
 
 struct BlessCall {
@@ -191,6 +225,7 @@ TEST_F(JobManagerTest, aCancelledPromptThrowsItsStatusAndTheNextBlessingAsksAgai
     EXPECT_EQ(bless(), JobManager::Error::authorizationServiceError(auth::errAuthorizationCanceled));
     EXPECT_TRUE(serviceManagement->calls.empty());
     EXPECT_TRUE(capture->contains(Level::error, "Failed to copy authorization right! [-60006]"));
+    EXPECT_EQ(security->freed, std::vector{reference(security->handed[0])});
 
     EXPECT_EQ(bless(), std::nullopt);
     EXPECT_EQ(security->creates, 2);
@@ -217,6 +252,27 @@ TEST_F(JobManagerTest, aFailedCreateThrowsItsStatusWithoutCopyingOrBlessing)
     }
     EXPECT_TRUE(security->copies.empty());
     EXPECT_TRUE(serviceManagement->calls.empty());
+    EXPECT_EQ(security->freed, std::vector{reference(security->handed[0])});
+}
+
+TEST_F(JobManagerTest, aSecondBlessingWhileThePromptIsOpenWaitsAndReusesTheRight)
+{
+    security->holdCopies = true;
+    std::thread first([this] { EXPECT_EQ(bless(), std::nullopt); });
+    while (security->copiesWaiting == 0)
+        std::this_thread::yield();
+    std::thread second([this] { EXPECT_EQ(bless(), std::nullopt); });
+    // Time for a second request to reach the prompt, were it not held back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(security->creates, 1);
+    security->release();
+    first.join();
+    second.join();
+
+    EXPECT_EQ(security->creates, 1);
+    EXPECT_EQ(security->copies.size(), 1u);
+    ASSERT_EQ(serviceManagement->calls.size(), 2u);
+    EXPECT_EQ(serviceManagement->calls[1].authorization, reference(security->handed[0]));
 }
 
 TEST_F(JobManagerTest, aFailedBlessingThrowsThePlatformErrorAndKeepsTheAuthorization)

@@ -116,7 +116,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: -12
             text: qsTrId("install")
-            enabled: page.model.installationOptions !== 0
+            enabled: page.model.installationOptions !== 0 && !page.model.removingExtensions
             onClicked: page.model.installButtonClicked()
         }
 

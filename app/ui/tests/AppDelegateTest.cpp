@@ -19,6 +19,24 @@ using platform::log::Level;
 
 constexpr auto flushedLine = "Flushed tracking events.";
 
+class CancellingSecurity final : public SecurityProtocol {
+public:
+    OSStatus authorizationCreate(const AuthorizationRights*, const AuthorizationEnvironment*, AuthorizationFlags,
+                                 AuthorizationRef*) override
+    {
+        return 0;
+    }
+    OSStatus authorizationCopyRights(AuthorizationRef, const AuthorizationRights*, const AuthorizationEnvironment*,
+                                     AuthorizationFlags, AuthorizationRights**) override
+    {
+        return 0;
+    }
+    OSStatus authorizationFree(AuthorizationRef, AuthorizationFlags) override { return 0; }
+    void authorizationCancelAll() override { ++cancellations; }
+
+    int cancellations = 0;
+};
+
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,10 +49,12 @@ protected:
                 return client_;
             },
             Scope::shared);
+        Container::shared().registerInstance<SecurityProtocol>("security", security_);
     }
     void TearDown() override { Container::shared().reset(); }
 
     std::shared_ptr<testing::RecordingAnalytics> client_ = std::make_shared<testing::RecordingAnalytics>();
+    std::shared_ptr<CancellingSecurity> security_ = std::make_shared<CancellingSecurity>();
     int clientsMade_ = 0;
     CapturingSink::Installation log_ = CapturingSink::install();
 };
@@ -64,6 +84,7 @@ TEST_F(AppDelegateTest, TerminationWaitsForTheFlushThatCompletesOnAnotherThread)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
     EXPECT_EQ(client_->flushes, 1);
     EXPECT_TRUE(log_->contains(Level::notice, flushedLine));
+    EXPECT_EQ(security_->cancellations, 1);
 }
 
 TEST_F(AppDelegateTest, TerminationGivesUpAfterTheBoundWhenTheFlushNeverCompletes)
@@ -92,6 +113,7 @@ TEST_F(AppDelegateTest, WithoutAClientTerminationNeitherFlushesNorWaitsNorLogs)
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_TRUE(log_->records().empty());
+    EXPECT_EQ(security_->cancellations, 1);
 }
 
 } // namespace

@@ -3,32 +3,45 @@
 //   create          ->  status <n>      (a new authorization, without rights)
 //   copy <flags>    ->  status <n>      (the administrator right for the current authorization)
 //   bless <label>   ->  blessed | error <domain> <code> <message>
+//   cancel          ->  (nothing; a copy still waiting answers)  gives up authorization, as quitting does
+// A copy waits for its answer off the reading thread, so that a cancel can reach it; any other request
+// first waits for it.
 #include "platform/authorization/Authorization.h"
 #include "platform/servicemanagement/JobBless.h"
 
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace platform::authorization;
 
 int main()
 {
     AuthorizationRef authorization = nullptr;
+    std::thread copying;
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
         std::string request;
         words >> request;
+        if (request == "cancel") {
+            AuthorizationCancelAll();
+            continue;
+        }
+        if (copying.joinable())
+            copying.join();
         if (request == "create") {
             authorization = nullptr;
             std::cout << "status " << AuthorizationCreate(nullptr, nullptr, kAuthorizationFlagDefaults, &authorization) << std::endl;
         } else if (request == "copy") {
             AuthorizationFlags flags = 0;
             words >> flags;
-            AuthorizationItem right{kAuthorizationRightAdmin, 0, nullptr, 0};
-            const AuthorizationRights rights{1, &right};
-            std::cout << "status " << AuthorizationCopyRights(authorization, &rights, nullptr, flags, nullptr) << std::endl;
+            copying = std::thread([authorization, flags] {
+                AuthorizationItem right{kAuthorizationRightAdmin, 0, nullptr, 0};
+                const AuthorizationRights rights{1, &right};
+                std::cout << "status " << AuthorizationCopyRights(authorization, &rights, nullptr, flags, nullptr) << std::endl;
+            });
         } else if (request == "bless") {
             std::string label;
             std::getline(words >> std::ws, label);
@@ -41,4 +54,6 @@ int main()
             std::cout << "unknown request" << std::endl;
         }
     }
+    if (copying.joinable())
+        copying.join();
 }

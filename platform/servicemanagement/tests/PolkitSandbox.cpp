@@ -156,19 +156,29 @@ PasswordAgent::PasswordAgent(pid_t subject)
 {
 }
 
+bool PasswordAgent::waitForPrompt()
+{
+    return process_.readUntil("Password: ").has_value();
+}
+
+std::optional<std::string> PasswordAgent::type(const std::string& password, std::chrono::milliseconds limit)
+{
+    process_.write(password + "\n");
+    if (!process_.readUntil("==== AUTHENTICATION ", limit))
+        return std::nullopt;
+    const auto outcome = process_.readUntil(" ====");
+    return outcome ? std::optional(outcome->substr(0, outcome->size() - 5)) : std::nullopt;
+}
+
 std::optional<std::string> PasswordAgent::answer(const std::string& password)
 {
-    if (!process_.readUntil("Password: "))
+    if (!waitForPrompt())
         return std::nullopt;
     // pkttyagent turns echo off, discarding what was typed, only after it shows the prompt: a password
     // typed in between is lost, so it is typed again until the agent reports an end.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        process_.write(password + "\n");
-        if (!process_.readUntil("==== AUTHENTICATION ", std::chrono::seconds(3)))
-            continue;
-        const auto outcome = process_.readUntil(" ====");
-        return outcome ? std::optional(outcome->substr(0, outcome->size() - 5)) : std::nullopt;
-    }
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (const auto outcome = type(password, std::chrono::seconds(3)))
+            return outcome;
     return std::nullopt;
 }
 

@@ -67,9 +67,16 @@ class PasswordAgent {
 public:
     explicit PasswordAgent(pid_t subject);
 
+    /// Waits until the agent shows its password prompt, and answers nothing.
+    bool waitForPrompt();
+
     /// Waits for the password prompt, types the password and answers how the agent says authentication
     /// ended ("COMPLETE" or "FAILED"); nothing when no prompt or no end came.
     std::optional<std::string> answer(const std::string& password);
+
+    /// Types the password at the prompt shown, and answers how the agent says authentication ended, or
+    /// nothing when it said nothing within `limit`.
+    std::optional<std::string> type(const std::string& password, std::chrono::milliseconds limit);
 
 private:
     TestProcess process_;

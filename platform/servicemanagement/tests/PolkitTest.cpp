@@ -165,6 +165,28 @@ TEST_F(PolkitTest, blessingThroughPkexecReusesTheRightWithoutASecondPrompt)
     EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
 }
 
+TEST_F(PolkitTest, givingUpAuthorizationWhileTheAgentAsksClosesItsDialogAndBlessesNothing)
+{
+    PolkitSandbox sandbox({});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const auto probe = userProbe(bed);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    PasswordAgent agent(probe->pid());
+    ASSERT_TRUE(sandbox.waitForAgent());
+    probe->write("copy 3\n");
+    ASSERT_TRUE(agent.waitForPrompt());
+    probe->write("cancel\n");
+    EXPECT_EQ(probe->readLine(), "status -60006");
+    // polkit dropped the check: the right password typed now grants nothing, to this process or any.
+    EXPECT_NE(agent.type(PolkitSandbox::administratorPassword, std::chrono::seconds(3)), "COMPLETE");
+    TestProcess check({"/usr/bin/pkcheck", "--action-id", "com.quorvel.QVInstallerApp.bless", "--process", std::to_string(probe->pid())});
+    EXPECT_NE(check.finish(), 0);
+    EXPECT_THAT(ask(*probe, "bless " + std::string(daemonLabel)), StartsWith("error CFErrorDomainLaunchd 4 "));
+    EXPECT_EQ(ask(*probe, "copy 3"), "status -60006");
+    EXPECT_FALSE(fs::exists(bed.blessedHelper()));
+}
+
 TEST_F(PolkitTest, blessingWithoutTheRightIsRefusedBeforePkexec)
 {
     PolkitSandbox sandbox({.rules = refuseUser});

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+
 namespace app {
 namespace {
 
@@ -247,6 +249,38 @@ TEST_F(ConfigurationModelTest, ARefusedBlessingSkipsTheRemovalButStillInstalls)
     EXPECT_THAT(connectionManager->calls, ElementsAre("connect"));
     EXPECT_TRUE(logged(Level::notice, "Need to bless daemon... [establishConnectionFailed vs 1.0.0]"));
     EXPECT_TRUE(logged(Level::error, "Failed to remove global extensions: <private>."));
+}
+
+TEST_F(ConfigurationModelTest, WhileTheRemovalWaitsForThePasswordTheInstallButtonsDoNothing)
+{
+    connectionManager->handshakeFailure = std::make_exception_ptr(ConnectionError(ConnectionError::Case::establishConnectionFailed));
+    std::promise<void> prompting;
+    std::promise<void> answered;
+    auto answer = answered.get_future().share();
+    jobManager->onBless = [&prompting, answer] {
+        prompting.set_value();
+        answer.wait();
+    };
+    installDescriptor(QVBrowser::chrome(), core::localDomain);
+    auto model = detectedModel();
+    model->setInstallationOptions(QVInstallationOptions::edge);
+    model->installButtonClicked();
+    model->setShowDialog(false);
+    model->continueButtonClicked();
+    const auto prompt = prompting.get_future();
+    ASSERT_TRUE(clock->runUntil([&] { return prompt.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(model->removingExtensions());
+
+    model->installButtonClicked();
+    model->continueButtonClicked();
+    EXPECT_FALSE(model->showDialog());
+    answered.set_value();
+    ASSERT_TRUE(clock->runUntil([&] { return delegate.environment().installationState == InstallationState::installation; }));
+
+    EXPECT_FALSE(model->removingExtensions());
+    EXPECT_EQ(jobManager->labels.size(), 1u);
+    EXPECT_THAT(delegate.writes, ElementsAre("domain systemDomain", "options Edge", "state installation"));
+    EXPECT_EQ(tracker->events.size(), 1u);
 }
 
 TEST_F(ConfigurationModelTest, NoConnectionForTheRemovalIsLoggedAndTheInstallationStarts)
