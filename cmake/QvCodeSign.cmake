@@ -20,14 +20,19 @@ set(QV_TRUSTED_ANCHORS_FILE ${QV_CODESIGN_DIR}/QVTrustedAnchors.pem)
 # Identities that tests can sign with: the trusted one, and one wrong in each way a check looks at.
 set(QV_CODESIGN_TEST_IDENTITIES developer-id development other-team untrusted)
 
-# Signs <target>'s file after every link with the identity's key and chain (hardened runtime, SHA-256).
-function(_qv_sign_after_link target identifier key chain entitlements)
+# Signs <target>'s file after every link with the identity's key and chain (hardened runtime, SHA-256),
+# sealing its bundle's Info.plist when one is given.
+function(_qv_sign_after_link target identifier key chain entitlements info_plist)
   set(command $<TARGET_FILE:qvcodesign> --sign --key ${key} --chain ${chain} --identifier ${identifier} --options runtime)
+  # A changed entitlements file or Info.plist relinks the target, which signs it again.
   if(entitlements)
     get_filename_component(entitlements ${entitlements} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND command --entitlements ${entitlements})
-    # A changed entitlements file relinks the target, which signs it again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${entitlements})
+  endif()
+  if(info_plist)
+    list(APPEND command --info-plist ${info_plist})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${info_plist})
   endif()
   # Installing must copy the signed bytes as they are: no RPATH rewriting (and no stripping) on install.
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
@@ -45,27 +50,27 @@ function(_qv_sign_after_link target identifier key chain entitlements)
   add_dependencies(${target} qvcodesign qv_signing_identities)
 endfunction()
 
-# qv_sign_executable(<target> IDENTIFIER <id> [ENTITLEMENTS <plist file>])
+# qv_sign_executable(<target> IDENTIFIER <id> [ENTITLEMENTS <plist file>] [INFO_PLIST <bundle's Info.plist>])
 function(qv_sign_executable target)
-  cmake_parse_arguments(ARG "" "IDENTIFIER;ENTITLEMENTS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "IDENTIFIER;ENTITLEMENTS;INFO_PLIST" "" ${ARGN})
   if(NOT ARG_IDENTIFIER)
     message(FATAL_ERROR "qv_sign_executable(${target}) needs an IDENTIFIER")
   endif()
   if(QV_CODESIGN_KEY)
-    _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${QV_CODESIGN_KEY} ${QV_CODESIGN_CHAIN} "${ARG_ENTITLEMENTS}")
+    _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${QV_CODESIGN_KEY} ${QV_CODESIGN_CHAIN} "${ARG_ENTITLEMENTS}" "${ARG_INFO_PLIST}")
   else()
     set(identity ${QV_CODESIGN_IDENTITIES_DIR}/developer-id)
-    _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${identity}/key.pem ${identity}/chain.pem "${ARG_ENTITLEMENTS}")
+    _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${identity}/key.pem ${identity}/chain.pem "${ARG_ENTITLEMENTS}" "${ARG_INFO_PLIST}")
   endif()
 endfunction()
 
-# qv_sign_test_executable(<target> IDENTIFIER <id> IDENTITY <name> [ENTITLEMENTS <plist file>])
+# qv_sign_test_executable(<target> IDENTIFIER <id> IDENTITY <name> [ENTITLEMENTS <plist file>] [INFO_PLIST <file>])
 # <name> is one of QV_CODESIGN_TEST_IDENTITIES.
 function(qv_sign_test_executable target)
-  cmake_parse_arguments(ARG "" "IDENTIFIER;IDENTITY;ENTITLEMENTS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "IDENTIFIER;IDENTITY;ENTITLEMENTS;INFO_PLIST" "" ${ARGN})
   if(NOT ARG_IDENTIFIER OR NOT ARG_IDENTITY IN_LIST QV_CODESIGN_TEST_IDENTITIES)
     message(FATAL_ERROR "qv_sign_test_executable(${target}) needs an IDENTIFIER and an IDENTITY among ${QV_CODESIGN_TEST_IDENTITIES}")
   endif()
   set(identity ${QV_CODESIGN_IDENTITIES_DIR}/${ARG_IDENTITY})
-  _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${identity}/key.pem ${identity}/chain.pem "${ARG_ENTITLEMENTS}")
+  _qv_sign_after_link(${target} ${ARG_IDENTIFIER} ${identity}/key.pem ${identity}/chain.pem "${ARG_ENTITLEMENTS}" "${ARG_INFO_PLIST}")
 endfunction()

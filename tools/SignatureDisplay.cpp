@@ -5,6 +5,7 @@
 #include "platform/codesign/FileBytes.h"
 #include "platform/codesign/Hex.h"
 #include "platform/codesign/OpenSsl.h"
+#include "platform/codesign/SealedInfoPlist.h"
 #include "platform/codesign/SignatureParts.h"
 #include "platform/codesign/UniqueFd.h"
 #include "platform/codesign/Verifier.h"
@@ -55,11 +56,14 @@ void displaySignature(const std::filesystem::path& file, std::ostream& out)
         << "TeamIdentifier=" << (directory.teamIdentifier.empty() ? "not set" : directory.teamIdentifier) << "\n"
         << "Flags=" << directory.flagsDescription() << "\n"
         << "Hash type=" << directory.hashType << " length=" << directory.programLength << "\n"
-        << "ProgramHash=" << cs::hex::encode(directory.programHash) << "\n";
+        << "ProgramHash=" << cs::hex::encode(directory.programHash) << "\n"
+        << "Info.plist=" << (directory.infoPlistHash ? cs::hex::encode(*directory.infoPlistHash) : "not bound") << "\n";
     printCarriedCertificates(parts.signature, out);
     out << "Entitlements=" << (directory.entitlements.empty() ? "none\n" : "\n" + EntitlementsFile::toXml(directory.entitlements));
     out.flush();
-    cs::Verifier::verify(descriptor.get());
+    const auto signature = cs::Verifier::verify(descriptor.get());
+    if (const auto bundle = cs::enclosingBundle(std::filesystem::absolute(file)))
+        cs::readSealedInfoPlist(signature, *bundle);
     out << "Signature=valid\n";
 }
 

@@ -1,6 +1,7 @@
 #include "platform/codesign/CodeDirectory.h"
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/RequirementCheck.h"
+#include "platform/codesign/SealedInfoPlist.h"
 #include "platform/codesign/Signer.h"
 #include "platform/codesign/Verifier.h"
 #include "tools/EntitlementsFile.h"
@@ -25,6 +26,7 @@ struct Arguments {
     std::string chain;
     std::string identifier;
     std::string entitlements;
+    std::string infoPlist;
     std::vector<std::string> options;
     std::string requirement;
 };
@@ -38,6 +40,7 @@ int run(const Arguments& arguments)
             options.flags |= cs::CodeDirectory::runtimeFlag;
         if (!arguments.entitlements.empty())
             options.entitlements = tools::EntitlementsFile::read(arguments.entitlements);
+        options.infoPlist = arguments.infoPlist;
         cs::Signer::sign(arguments.file, cs::SigningIdentity::load(arguments.key, arguments.chain), options);
         return 0;
     }
@@ -45,12 +48,13 @@ int run(const Arguments& arguments)
         tools::displaySignature(arguments.file, std::cout);
         return 0;
     }
-    if (arguments.requirement.empty()) {
-        cs::Verifier::verify(std::filesystem::path(arguments.file));
-        std::cerr << arguments.file << ": valid on disk\n";
-    } else {
+    const auto signature = cs::Verifier::verify(std::filesystem::path(arguments.file));
+    if (const auto bundle = cs::enclosingBundle(std::filesystem::absolute(arguments.file)))
+        cs::readSealedInfoPlist(signature, *bundle);
+    std::cerr << arguments.file << ": valid on disk\n";
+    if (!arguments.requirement.empty()) {
         cs::checkRequirement(std::filesystem::path(arguments.file), arguments.requirement);
-        std::cerr << arguments.file << ": valid on disk\n" << arguments.file << ": satisfies its requirement\n";
+        std::cerr << arguments.file << ": satisfies its requirement\n";
     }
     return 0;
 }
@@ -70,6 +74,8 @@ int main(int argc, char** argv)
     app.add_option("--chain", arguments.chain, "certificates of the signing identity, leaf first (PEM)")->check(CLI::ExistingFile);
     app.add_option("-i,--identifier", arguments.identifier, "signing identifier");
     app.add_option("--entitlements", arguments.entitlements, "entitlements property-list file")->check(CLI::ExistingFile);
+    app.add_option("--info-plist", arguments.infoPlist, "with --sign: the Info.plist of the bundle whose program this is, sealed by the signature")
+        ->check(CLI::ExistingFile);
     app.add_option("-o,--options", arguments.options, "code-directory flags")->check(CLI::IsMember({"runtime"}))->delimiter(',');
     app.add_option("-R,--requirement", arguments.requirement, "with --verify: a requirement text the signature must satisfy");
     app.add_option("file", arguments.file, "the executable")->required();

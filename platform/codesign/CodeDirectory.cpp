@@ -40,6 +40,8 @@ std::string CodeDirectory::serialize() const
     object["hashType"] = hashType;
     object["programLength"] = programLength;
     object["programHash"] = hex::encode(programHash);
+    if (infoPlistHash)
+        object["infoPlistHash"] = hex::encode(*infoPlistHash);
     object["entitlements"] = entitlements;
     return object.dump();
 }
@@ -69,6 +71,12 @@ CodeDirectory CodeDirectory::parse(std::span<const unsigned char> bytes)
     if (!hash || hash->size() != sha256Length)
         malformed("program hash is not a SHA-256 digest");
     directory.programHash = std::move(*hash);
+    if (object.contains("infoPlistHash")) {
+        auto infoPlistHash = hex::decode(member(object, "infoPlistHash", Type::string).get<std::string>());
+        if (!infoPlistHash || infoPlistHash->size() != sha256Length)
+            malformed("Info.plist hash is not a SHA-256 digest");
+        directory.infoPlistHash = std::move(*infoPlistHash);
+    }
     directory.entitlements = member(object, "entitlements", Type::object);
     return directory;
 }

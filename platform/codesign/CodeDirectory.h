@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct CodeDirectory {
     std::string hashType = "sha256";
     std::uint64_t programLength = 0;
     std::vector<unsigned char> programHash;
+    /// SHA-256 of the bundle's Info.plist when the program is a bundle's and its signature seals it.
+    std::optional<std::vector<unsigned char>> infoPlistHash;
 
     /// The bytes that get signed (compact JSON).
     std::string serialize() const;

@@ -20,6 +20,7 @@ enum class CodeSigningFailure : long {
     requirementNotSatisfied = 10,
     unreadableFile = 11,
     signingFailed = 12,
+    infoPlistNotSealed = 13,
 };
 
 /// A platform error in the code-signing domain whose code is a `CodeSigningFailure`.

@@ -111,6 +111,11 @@ void Signer::sign(const std::filesystem::path& file, const SigningIdentity& iden
     directory.entitlements = options.entitlements;
     directory.programLength = programLength(bytes);
     directory.programHash = bytes.sha256(directory.programLength);
+    if (!options.infoPlist.empty()) {
+        const UniqueFd infoPlist = UniqueFd::open(options.infoPlist);
+        const FileBytes infoPlistBytes(infoPlist.get());
+        directory.infoPlistHash = infoPlistBytes.sha256(infoPlistBytes.size());
+    }
     std::string serialized = directory.serialize();
     auto signature = cmsSignature(serialized, identity);
     if (serialized.size() > SignatureTrailer::maximumPartLength || signature.size() > SignatureTrailer::maximumPartLength)

@@ -15,6 +15,8 @@ struct SigningOptions {
     std::string identifier;
     std::uint32_t flags = 0;
     nlohmann::json entitlements = nlohmann::json::object();
+    /// The Info.plist of the bundle whose program this is, sealed by the signature; none for a lone program.
+    std::filesystem::path infoPlist;
 };
 
 /// Appends signatures to executables.

@@ -38,7 +38,7 @@ fs::path BlessInstaller::unitFolder(const fs::path& platformRoot)
 void BlessInstaller::install(const fs::path& bundlePath, const std::string& label, int callerExecutable,
                              const fs::path& platformRoot)
 {
-    const BundledHelper helper = BundledHelper::find(bundlePath, label);
+    const BundledHelper helper = BundledHelper::find(bundlePath, label, callerExecutable);
     const fs::path helperDestination = helperPath(platformRoot, label);
     const fs::path plistDestination = launchdPlistPath(platformRoot, label);
     const fs::path units = unitFolder(platformRoot);

@@ -13,7 +13,8 @@ public:
     static std::filesystem::path launchdPlistPath(const std::filesystem::path& platformRoot, const std::string& label);
     static std::filesystem::path unitFolder(const std::filesystem::path& platformRoot);
 
-    /// Installs the helper `label` of the bundle for the caller whose executable is open: copies it to
+    /// Installs the helper `label` of the bundle for the caller whose executable is open, taking the
+    /// helper's requirement from the Info.plist the caller's signature seals: copies the helper to
     /// a root-only file beside `<root>/Library/PrivilegedHelperTools/<label>`, checks that copy against
     /// the bundle's requirement and the caller against its `SMAuthorizedClients`, writes its launchd
     /// property list (with `Program`) and its systemd units, puts the three in place and starts the

@@ -1,6 +1,8 @@
 #include "platform/servicemanagement/BundledHelper.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/codesign/SealedInfoPlist.h"
+#include "platform/codesign/VerificationCache.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
 
 #include <sys/stat.h>
@@ -20,12 +22,28 @@ bool isPlainLabel(const std::string& label)
     });
 }
 
-BundledHelper BundledHelper::find(const std::filesystem::path& bundlePath, const std::string& label)
+namespace {
+
+/// The bundle's information property list as its program's signature sealed it.
+PropertyList sealedInfo(const std::filesystem::path& bundlePath, int program)
+{
+    try {
+        const auto signature = platform::codesign::VerificationCache::shared().verify(program);
+        return PropertyList::fromXml(platform::codesign::readSealedInfoPlist(*signature, bundlePath));
+    } catch (const platform::Error& failure) {
+        throw serviceManagementError(SMErrorCode::invalidSignature,
+                                     "The bundle's Info.plist is not vouched for by its program's signature: " + failure.message());
+    }
+}
+
+} // namespace
+
+BundledHelper BundledHelper::find(const std::filesystem::path& bundlePath, const std::string& label, int program)
 {
     if (!isPlainLabel(label))
         throw serviceManagementError(SMErrorCode::toolNotValid, "Not a job label: " + label);
-    const Bundle bundle(bundlePath);
-    const PropertyList* executables = bundle.object("SMPrivilegedExecutables");
+    const PropertyList info = sealedInfo(bundlePath, program);
+    const PropertyList* executables = info.find("SMPrivilegedExecutables");
     const PropertyList* requirement = executables ? executables->find(label) : nullptr;
     if (requirement == nullptr || requirement->string() == nullptr)
         throw serviceManagementError(SMErrorCode::toolNotValid, "The bundle names no requirement for " + label);

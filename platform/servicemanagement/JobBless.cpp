@@ -48,7 +48,7 @@ void bless(std::string_view domain, const std::string& label, platform::authoriz
         return;
     }
     // Checked here first so that a helper or caller that cannot pass never reaches root, which checks again.
-    const BundledHelper helper = BundledHelper::find(bundlePath, label);
+    const BundledHelper helper = BundledHelper::find(bundlePath, label, self.get());
     {
         const OpenFile helperFile(helper.executable);
         checkHelperSignature(helperFile.get(), helper);

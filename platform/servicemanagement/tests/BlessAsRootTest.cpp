@@ -119,6 +119,7 @@ struct Refusal {
     std::string helper;   // "" none, "daemon", "unsigned", "tampered", "other-team", "other-identifier"
     std::string probe;
     long code;
+    std::optional<BlessTestBed::InfoPlistEdit> infoPlistEdit = std::nullopt;
 };
 
 class BlessRefusalTest : public BlessAsRootTest, public ::testing::WithParamInterface<Refusal> {};
@@ -147,7 +148,10 @@ TEST_P(BlessRefusalTest, refusesAndLeavesTheOlderHelperAndNothingElse)
     std::ofstream(bed.blessedHelper()) << "older helper";
     const auto before = bed.files();
 
-    const std::string answer = blessAsRoot(bed, bed.makeBundle(helper, refusal.probe), refusal.label);
+    const fs::path bundle = bed.makeBundle(helper, refusal.probe);
+    if (refusal.infoPlistEdit)
+        BlessTestBed::weakenHelperRequirement(bundle, *refusal.infoPlistEdit);
+    const std::string answer = blessAsRoot(bed, bundle, refusal.label);
 
     EXPECT_THAT(answer, StartsWith("error CFErrorDomainLaunchd " + std::to_string(refusal.code) + " "));
     EXPECT_EQ(readText(bed.blessedHelper()), "older helper");
@@ -163,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"helperSignedForAnotherIdentifier", daemonLabel, "other-identifier", "bless_probe", 3},
                       Refusal{"applicationNotAnAuthorizedClient", daemonLabel, "daemon", "bless_probe_intruder", 3},
                       Refusal{"labelClimbingOutOfTheBundle", "../../../tmp/x", "daemon", "bless_probe", 5},
-                      Refusal{"labelTheBundleDoesNotName", "com.quorvel.QVInstallerApp.other", "daemon", "bless_probe", 5}),
+                      Refusal{"labelTheBundleDoesNotName", "com.quorvel.QVInstallerApp.other", "daemon", "bless_probe", 5},
+                      Refusal{"requirementRewrittenForAnotherTeamsHelper", daemonLabel, "other-team", "bless_probe", 3,
+                              BlessTestBed::InfoPlistEdit::rewriteInPlace},
+                      Refusal{"infoPlistReplacedForAnotherTeamsHelper", daemonLabel, "other-team", "bless_probe", 3,
+                              BlessTestBed::InfoPlistEdit::replaceFile}),
     [](const ::testing::TestParamInfo<Refusal>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BlessAsRootTest, refusesARootThatOthersCanWrite)

@@ -3,10 +3,13 @@
 //   create          ->  status <n>      (a new authorization, without rights)
 //   copy <flags>    ->  status <n>      (the administrator right for the current authorization)
 //   bless <label>   ->  blessed | error <domain> <code> <message>
+//   helper <label>  ->  the same, running the bless helper through pkexec at once, past this program's
+//                       own checks, as a program that skips them would
 //   cancel          ->  (nothing; a copy still waiting answers)  gives up authorization, as quitting does
 // A copy waits for its answer off the reading thread, so that a cancel can reach it; any other request
 // first waits for it.
 #include "platform/authorization/Authorization.h"
+#include "platform/servicemanagement/BlessHelperClient.h"
 #include "platform/servicemanagement/JobBless.h"
 
 #include <iostream>
@@ -50,6 +53,15 @@ int main()
                 std::cout << "blessed" << std::endl;
             else
                 std::cout << "error " << error->domain() << " " << error->code() << " " << error->message() << std::endl;
+        } else if (request == "helper") {
+            std::string label;
+            std::getline(words >> std::ws, label);
+            try {
+                platform::servicemanagement::BlessHelperClient::bless(label);
+                std::cout << "blessed" << std::endl;
+            } catch (const platform::Error& error) {
+                std::cout << "error " << error.domain() << " " << error.code() << " " << error.message() << std::endl;
+            }
         } else {
             std::cout << "unknown request" << std::endl;
         }

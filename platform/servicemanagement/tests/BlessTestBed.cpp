@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace platform::servicemanagement::testing {
@@ -51,6 +53,29 @@ fs::path BlessTestBed::makeBundle(const fs::path& helper, const std::string& pro
     for (const auto& entry : fs::recursive_directory_iterator(bundle))
         ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : (entry.path().parent_path().filename() == "MacOS" ? 0755 : 0644));
     return bundle;
+}
+
+void BlessTestBed::weakenHelperRequirement(const fs::path& bundle, InfoPlistEdit edit)
+{
+    const fs::path info = bundle / "Contents/Info.plist";
+    std::string text;
+    {
+        std::ifstream file(info);
+        text.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    const std::string key = std::string("<key>") + daemonLabel + "</key>";
+    const auto start = text.find("<string>", text.find(key));
+    const auto end = text.find("</string>", start);
+    if (start == std::string::npos || end == std::string::npos)
+        throw std::runtime_error("the Info.plist names no requirement for the daemon");
+    text.replace(start + 8, end - start - 8, std::string("anchor apple generic and identifier &quot;") + daemonLabel + "&quot;");
+    if (edit == InfoPlistEdit::rewriteInPlace) {
+        std::ofstream(info, std::ios::trunc) << text;
+        return;
+    }
+    const fs::path replacement = bundle / "Contents/Info.plist.new";
+    std::ofstream(replacement) << text;
+    fs::rename(replacement, info);
 }
 
 std::unique_ptr<TestProcess> BlessTestBed::probe(const fs::path& bundle, const std::vector<std::string>& wrap) const

@@ -33,6 +33,11 @@ public:
     /// as the bundled daemon.
     std::filesystem::path makeBundle(const std::filesystem::path& helper, const std::string& probe = "bless_probe");
 
+    /// How an attacker who can write the bundle would weaken the requirement its Info.plist names for
+    /// the helper: to the anchor and the label alone, any team's helper.
+    enum class InfoPlistEdit { rewriteInPlace, replaceFile };
+    static void weakenHelperRequirement(const std::filesystem::path& bundle, InfoPlistEdit edit);
+
     /// The probe of a bundle, run as root or through `wrap` (another user), with this root.
     std::unique_ptr<TestProcess> probe(const std::filesystem::path& bundle, const std::vector<std::string>& wrap = {}) const;
 

@@ -242,10 +242,52 @@ TEST_F(PolkitTest, theBlessHelperRefusesAnUnsignedCallerInsideABundle)
     TestProcess shell(PolkitSandbox::asUser({(bundle / "Contents/MacOS/QVInstallerApp").string(), "-c",
                                              std::string("/usr/bin/pkexec --disable-internal-agent " QV_BLESS_HELPER_PATH " ") + daemonLabel + "; :"}));
     EXPECT_THAT(shell.readLine().value_or("(no answer)"),
-                StartsWith("error 3 The calling program is not among the helper's authorized clients"));
+                StartsWith("error 3 The bundle's Info.plist is not vouched for by its program's signature"));
     EXPECT_EQ(shell.finish(), 0);
-    EXPECT_TRUE(fs::is_empty(bed.blessedHelper().parent_path()));
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
 }
+
+struct SealCase {
+    const char* name;
+    BlessTestBed::InfoPlistEdit edit;
+    std::string request;
+};
+
+class SealedRequirementTest : public PolkitTest, public ::testing::WithParamInterface<SealCase> {};
+
+TEST_P(SealedRequirementTest, theRequirementOfTheHelperComesOnlyFromTheSealedInfoPlist)
+{
+    // A helper of another team under the same anchor, with the bundle's requirement weakened to let it
+    // in: the application refuses it, and so does the bless helper for a caller that skips that check.
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const fs::path otherTeamsHelper = bed.root().parent_path() / (bed.root().filename().string() + "-other-team");
+    fs::copy_file(buildFolder() / "daemon/qvinstallerd", otherTeamsHelper);
+    TestProcess sign({(buildFolder() / "tools/qvcodesign").string(), "--sign", "--key",
+                      (buildFolder() / "codesign/identities/other-team/key.pem").string(), "--chain",
+                      (buildFolder() / "codesign/identities/other-team/chain.pem").string(), "--identifier", daemonLabel,
+                      otherTeamsHelper.string()});
+    ASSERT_EQ(sign.finish(), 0);
+    const fs::path bundle = bed.makeBundle(otherTeamsHelper);
+    fs::remove(otherTeamsHelper);
+    BlessTestBed::weakenHelperRequirement(bundle, GetParam().edit);
+    std::vector<std::string> wrap = PolkitSandbox::asUser({"/usr/bin/env"});
+    const auto probe = bed.probe(bundle, wrap);
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    EXPECT_THAT(ask(*probe, GetParam().request + " " + daemonLabel),
+                StartsWith("error CFErrorDomainLaunchd 3 The bundle's Info.plist is not vouched for by its program's signature"));
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SealedRequirementTest,
+    ::testing::Values(SealCase{"rewrittenBeforeTheApplicationsCheck", BlessTestBed::InfoPlistEdit::rewriteInPlace, "bless"},
+                      SealCase{"replacedBeforeTheApplicationsCheck", BlessTestBed::InfoPlistEdit::replaceFile, "bless"},
+                      SealCase{"rewrittenBeforeTheBlessHelpersCheck", BlessTestBed::InfoPlistEdit::rewriteInPlace, "helper"},
+                      SealCase{"replacedBeforeTheBlessHelpersCheck", BlessTestBed::InfoPlistEdit::replaceFile, "helper"}),
+    [](const ::testing::TestParamInfo<SealCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PolkitTest, theBlessHelperRefusesAConfigurationOthersCanChange)
 {
