@@ -1,5 +1,6 @@
 #include "platform/servicemanagement/JobStarter.h"
 
+#include "platform/servicemanagement/InheritedState.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
 #include "platform/servicemanagement/ServiceManagementLog.h"
 
@@ -117,6 +118,7 @@ void spawnDetached(const fs::path& program, const fs::path& platformRoot)
     const std::string programText = program.string();
     const pid_t middle = ::fork();
     if (middle == 0) {
+        resetInheritedState();
         ::setsid();
         if (::fork() != 0)
             ::_exit(0);

@@ -20,11 +20,31 @@ namespace {
     throw serviceManagementError(SMErrorCode::internalFailure, what + " " + file.string() + ": " + std::strerror(errno));
 }
 
+constexpr std::size_t uniqueLength = 6;
+
+std::string temporaryPrefix(const std::filesystem::path& destination)
+{
+    return "." + destination.filename().string() + ".";
+}
+
+/// A process killed while it staged (a file-size limit, a signal) leaves its temporary file behind.
+void removeLeftovers(const std::filesystem::path& destination)
+{
+    const std::string prefix = temporaryPrefix(destination);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(destination.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + uniqueLength && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlink(entry.path().c_str());
+    }
+}
+
 } // namespace
 
 StagedFile::StagedFile(std::filesystem::path destination) : destination_(std::move(destination))
 {
-    std::string pattern = (destination_.parent_path() / ("." + destination_.filename().string() + ".XXXXXX")).string();
+    removeLeftovers(destination_);
+    std::string pattern = (destination_.parent_path() / (temporaryPrefix(destination_) + std::string(uniqueLength, 'X'))).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         fail("Could not create a file beside", destination_);

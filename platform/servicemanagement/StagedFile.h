@@ -11,7 +11,8 @@ namespace platform::servicemanagement {
 /// never committed is removed.
 class StagedFile {
 public:
-    /// Creates the temporary file for `destination` (mode 0600); throws `internalFailure`.
+    /// Creates the temporary file for `destination` (mode 0600); throws `internalFailure`. Temporary
+    /// files that an earlier, interrupted staging of the same destination left are removed first.
     explicit StagedFile(std::filesystem::path destination);
     ~StagedFile();
 

@@ -45,8 +45,13 @@ void ensureTrustedFolder(const std::filesystem::path& folder)
         if (part.empty())
             continue;
         current /= part;
-        if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdir(current.c_str(), 0755) == 0) {
+            // Whatever the umask: other users' clients must reach what root puts here.
+            if (::chmod(current.c_str(), 0755) != 0)
+                refuse(current, std::strerror(errno));
+        } else if (errno != EEXIST) {
             refuse(current, std::strerror(errno));
+        }
         checkFolder(current);
     }
 }

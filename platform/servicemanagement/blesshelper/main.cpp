@@ -4,6 +4,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/servicemanagement/BlessHelperReport.h"
 #include "platform/servicemanagement/BlessInstaller.h"
+#include "platform/servicemanagement/InheritedState.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
 #include "platform/servicemanagement/blesshelper/BlessHelperConfiguration.h"
 #include "platform/servicemanagement/blesshelper/CallerProcess.h"
@@ -37,6 +38,8 @@ void bless(const std::string& label)
 
 int main(int argc, char** argv)
 {
+    // pkexec hands over its caller's umask, limits and signal state; none of it may shape what root does.
+    resetInheritedState();
     ::clearenv();
     try {
         if (argc != 2)

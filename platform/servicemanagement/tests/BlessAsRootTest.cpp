@@ -32,9 +32,10 @@ fs::path daemon()
 }
 
 /// The probe's answer to creating an authorization, obtaining the right and blessing `label`.
-std::string blessAsRoot(const BlessTestBed& bed, const fs::path& bundle, const std::string& label = daemonLabel)
+std::string blessAsRoot(const BlessTestBed& bed, const fs::path& bundle, const std::string& label = daemonLabel,
+                        const std::vector<std::string>& wrap = {})
 {
-    const auto probe = bed.probe(bundle);
+    const auto probe = bed.probe(bundle, wrap);
     probe->write("create\ncopy 3\nbless " + label + "\n");
     EXPECT_EQ(probe->readLine(), "status 0");
     EXPECT_EQ(probe->readLine(), "status 0");
@@ -111,6 +112,15 @@ TEST_F(BlessAsRootTest, blessingAgainReplacesTheRunningDaemon)
     second.write("handshake\npeer\n");
     EXPECT_THAT(second.readLine().value_or(""), StartsWith("handshake {"));
     EXPECT_NE(second.readLine(), firstPeer);
+}
+
+TEST_F(BlessAsRootTest, aRootCallersUmaskLeavesWhatItMakesOpenToEveryone)
+{
+    BlessTestBed bed;
+    ASSERT_EQ(blessAsRoot(bed, bed.makeBundle(daemon()), daemonLabel, {"/bin/sh", "-c", "umask 077; exec \"$0\""}), "blessed");
+    for (const char* made : {"Library/LaunchDaemons", "Library/PrivilegedHelperTools", "etc", "etc/systemd", "etc/systemd/system", "run"})
+        EXPECT_EQ(fs::status(bed.root() / made).permissions(), fs::perms(0755)) << made;
+    EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
 }
 
 struct Refusal {

@@ -6,6 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 
 namespace platform::servicemanagement::testing {
@@ -246,6 +251,98 @@ TEST_F(PolkitTest, theBlessHelperRefusesAnUnsignedCallerInsideABundle)
     EXPECT_EQ(shell.finish(), 0);
     EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
 }
+
+/// A line of the process's /proc status, such as "SigIgn"; empty when the process is gone.
+std::string statusLine(pid_t pid, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+/// The soft limit of open files of a process.
+rlim_t openFilesLimit(pid_t pid)
+{
+    rlimit limit {};
+    return ::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) == 0 ? limit.rlim_cur : 0;
+}
+
+/// The open-files limit a root service gets here: the fixed one, or as much of it as a root without
+/// CAP_SYS_RESOURCE (a container's) may have.
+rlim_t serviceOpenFilesLimit()
+{
+    rlimit own {};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    const bool raisesLimits = (std::stoull(statusLine(::getpid(), "CapEff"), nullptr, 16) & (1ull << CAP_SYS_RESOURCE)) != 0;
+    return raisesLimits ? 65536 : std::min<rlim_t>(65536, own.rlim_max);
+}
+
+pid_t processRunning(const fs::path& program)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) == program)
+            return std::stoi(entry.path().filename().string());
+    }
+    return 0;
+}
+
+bool blocksOrIgnoresTerm(const std::string& hexMask)
+{
+    return (std::stoull(hexMask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+}
+
+struct InheritedStateCase {
+    const char* name;
+    std::vector<std::string> wrap;
+};
+
+class InheritedStateTest : public PolkitTest, public ::testing::WithParamInterface<InheritedStateCase> {};
+
+TEST_P(InheritedStateTest, whatTheCallerLeftInItsProcessDoesNotReachRoot)
+{
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    // An interrupted earlier blessing left its temporary copy.
+    fs::create_directories(bed.blessedHelper().parent_path());
+    const fs::path leftover = bed.blessedHelper().parent_path() / ("." + std::string(daemonLabel) + ".Ab3xYz");
+    std::ofstream(leftover) << "half a daemon";
+    const auto probe = bed.probe(bed.makeBundle(buildFolder() / "daemon/qvinstallerd"), PolkitSandbox::asUser(GetParam().wrap));
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    ASSERT_EQ(ask(*probe, "bless " + std::string(daemonLabel)), "blessed");
+
+    for (const char* folder : {"Library", "Library/LaunchDaemons", "Library/PrivilegedHelperTools", "etc", "etc/systemd",
+                               "etc/systemd/system", "run"})
+        EXPECT_EQ(fs::status(bed.root() / folder).permissions(), fs::perms(0755)) << folder;
+    EXPECT_EQ(fs::status(bed.blessedHelper()).permissions(), fs::perms(0755));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(bed.blessedHelper().parent_path()), {}),
+              std::vector<fs::path>{bed.blessedHelper()});
+    const pid_t daemon = processRunning(bed.blessedHelper());
+    ASSERT_NE(daemon, 0);
+    EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigIgn")));
+    EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigBlk")));
+    EXPECT_EQ(openFilesLimit(daemon), serviceOpenFilesLimit());
+    EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
+    EXPECT_EQ(probe->finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CallerStates, InheritedStateTest,
+    // Soft limits: a container's root cannot raise a hard one again.
+    ::testing::Values(InheritedStateCase{"umaskClosedToOthers", {"/bin/sh", "-c", "umask 077; exec \"$0\""}},
+                      InheritedStateCase{"fewDescriptors", {"/bin/sh", "-c", "ulimit -Sn 40; exec \"$0\""}},
+                      InheritedStateCase{"fileSizeLimit", {"/bin/sh", "-c", "ulimit -Sf 64; exec \"$0\""}},
+                      InheritedStateCase{"terminationIgnored", {"/bin/sh", "-c", "trap '' TERM; exec \"$0\""}},
+                      InheritedStateCase{"terminationBlocked",
+                                         {"/usr/bin/python3", "-c",
+                                          "import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM]); "
+                                          "os.execv(sys.argv[1], sys.argv[1:])"}}),
+    [](const ::testing::TestParamInfo<InheritedStateCase>& testCase) { return std::string(testCase.param.name); });
 
 struct SealCase {
     const char* name;

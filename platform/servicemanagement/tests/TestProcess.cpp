@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,13 @@ void TestProcess::terminate()
     if (reaped_)
         return;
     ::kill(pid_, SIGTERM);
+    // A process may ignore SIGTERM, as some tests make it do.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    pollfd ended{pidfd, POLLIN, 0};
+    if (pidfd >= 0 && ::poll(&ended, 1, 5'000) == 0)
+        ::kill(pid_, SIGKILL);
+    if (pidfd >= 0)
+        ::close(pidfd);
     reap();
 }
 
