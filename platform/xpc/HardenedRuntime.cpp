@@ -1,6 +1,7 @@
 #include "platform/xpc/HardenedRuntime.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/xpc/SetGroupIdentity.h"
 
 #include <sys/prctl.h>
 
@@ -12,6 +13,7 @@ void enableHardenedRuntime()
 {
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
         throw platform::Error::posix(errno);
+    SetGroupIdentity::adopt();
 }
 
 } // namespace platform::xpc

@@ -1,6 +1,7 @@
 #include "platform/xpc/UnixSocket.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/xpc/SetGroupIdentity.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -38,7 +39,7 @@ UniqueFd connectUnixSocket(const std::string& path)
     UniqueFd socket = newSocket();
     int result;
     do {
-        result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        result = SetGroupIdentity::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         throw platform::Error::posix(errno);
