@@ -272,20 +272,21 @@ bool DiskQueue::splitSealing()
     // Cut at line ends only: whether each line is an event is checked once, before it goes out.
     std::vector<Chunk> chunks;
     forEachLine(*contents, [&](std::string_view line, std::size_t offset) {
-        if (chunks.empty() || chunks.back().contents.size() + line.size() + 1 > maxBatchBytes_) {
-            chunks.push_back({{}, 0, offset});
+        const std::size_t end = std::min(offset + line.size() + 1, contents->size());
+        if (chunks.empty() || end - chunks.back().offset > maxBatchBytes_) {
+            chunks.push_back({offset, offset, 0});
         }
-        chunks.back().contents.append(line).push_back('\n');
+        chunks.back().end = end;
         ++chunks.back().events;
     });
     makeRoom(chunks);
-    return placeChunks(chunks, contents->size());
+    return placeChunks(chunks, *contents);
 }
 
-bool DiskQueue::placeChunks(std::vector<Chunk>& chunks, std::size_t sealingBytes)
+bool DiskQueue::placeChunks(const std::vector<Chunk>& chunks, std::string_view sealing)
 {
     std::error_code error;
-    if (chunks.size() == 1 && chunks.front().offset == 0 && chunks.front().contents.size() == sealingBytes) {
+    if (chunks.size() == 1 && chunks.front().offset == 0 && chunks.front().end == sealing.size()) {
         // The file is one whole batch already: moved into place rather than copied.
         const auto file = batchFile(nextSequence_);
         std::filesystem::rename(sealingFile_, file, error);
@@ -293,8 +294,8 @@ bool DiskQueue::placeChunks(std::vector<Chunk>& chunks, std::size_t sealingBytes
             analyticsLog().error("Could not write an analytics batch: %{public}s", {error.message()});
             return false;
         }
-        batches_.push_back({file, sealingBytes, chunks.front().events});
-        batchBytes_ += sealingBytes;
+        batches_.push_back({file, sealing.size(), chunks.front().events});
+        batchBytes_ += sealing.size();
         ++nextSequence_;
         return true;
     }
@@ -303,16 +304,16 @@ bool DiskQueue::placeChunks(std::vector<Chunk>& chunks, std::size_t sealingBytes
     const std::uint64_t first = nextSequence_;
     std::size_t placed = 0;
     for (std::size_t index = chunks.size(); index-- > 0; ++placed) {
-        if (!PrivateFile::replace(batchFile(first + index), chunks[index].contents)) {
+        const Chunk& chunk = chunks[index];
+        if (!PrivateFile::replace(batchFile(first + index), sealing.substr(chunk.offset, chunk.bytes()))) {
             analyticsLog().error("Could not write an analytics batch: %{public}@", {Error::posix(errno)});
             break;
         }
-        ::truncate(sealingFile_.c_str(), static_cast<off_t>(chunks[index].offset));
+        ::truncate(sealingFile_.c_str(), static_cast<off_t>(chunk.offset));
     }
     for (std::size_t index = chunks.size() - placed; index < chunks.size(); ++index) {
-        const auto& chunk = chunks[index];
-        batches_.push_back({batchFile(first + index), chunk.contents.size(), chunk.events});
-        batchBytes_ += chunk.contents.size();
+        batches_.push_back({batchFile(first + index), chunks[index].bytes(), chunks[index].events});
+        batchBytes_ += chunks[index].bytes();
     }
     nextSequence_ = first + chunks.size();
     if (placed < chunks.size()) {
@@ -341,7 +342,7 @@ void DiskQueue::makeRoom(std::vector<Chunk>& incoming)
     const std::uintmax_t reserved = std::max(room_, pendingBytes());
     std::uintmax_t incomingBytes = 0;
     for (const auto& chunk : incoming) {
-        incomingBytes += chunk.contents.size();
+        incomingBytes += chunk.bytes();
     }
     std::size_t dropped = 0;
     while (batchBytes_ + incomingBytes + reserved > maxBytes_ && !batches_.empty()) {
@@ -353,7 +354,7 @@ void DiskQueue::makeRoom(std::vector<Chunk>& incoming)
         std::filesystem::remove(entry.file, ignored);
     }
     while (incomingBytes + reserved > maxBytes_ && !incoming.empty()) {
-        incomingBytes -= incoming.front().contents.size();
+        incomingBytes -= incoming.front().bytes();
         dropped += incoming.front().events;
         incoming.erase(incoming.begin());
     }

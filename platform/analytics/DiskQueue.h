@@ -67,11 +67,12 @@ private:
         bool checked = false;
     };
 
-    /// New batches split from the sealing file, oldest first, each with the offset of its first event.
+    /// A new batch split from the sealing file: the bytes from `offset` to `end`, whole lines.
     struct Chunk {
-        std::string contents;
-        std::size_t events = 0;
         std::size_t offset = 0;
+        std::size_t end = 0;
+        std::size_t events = 0;
+        std::size_t bytes() const { return end - offset; }
     };
 
     bool ensurePendingIsCurrent();
@@ -80,7 +81,7 @@ private:
     void dropEntry(const std::filesystem::path& file);
     void sealLocked();
     bool splitSealing();
-    bool placeChunks(std::vector<Chunk>& chunks, std::size_t sealingBytes);
+    bool placeChunks(const std::vector<Chunk>& chunks, std::string_view sealing);
     std::filesystem::path batchFile(std::uint64_t sequence) const;
     std::uintmax_t pendingBytes() const;
     /// Drops the oldest batches, then the oldest of the incoming chunks, until the batches, the

@@ -85,8 +85,12 @@ PrivateFile& PrivateFile::operator=(PrivateFile&& other) noexcept
 std::optional<std::string> PrivateFile::read(const std::filesystem::path& path)
 {
     const PrivateFile file(path, O_RDONLY);
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.descriptor(), &status) != 0)
+        return std::nullopt;
     std::string contents;
-    if (!file.isOpen() || !readPieces(file.descriptor(), [&](std::string_view piece) { contents.append(piece); }))
+    contents.reserve(static_cast<std::size_t>(status.st_size));
+    if (!readPieces(file.descriptor(), [&](std::string_view piece) { contents.append(piece); }))
         return std::nullopt;
     return contents;
 }
