@@ -1,5 +1,5 @@
-// The cost of `track` on the caller's thread while the client uploads to a loopback collector, and
-// the time to deliver 10,000 events to it.
+// The cost of `track` on the caller's thread while the client uploads to a loopback collector, the
+// time to deliver 10,000 events to it, and the most the queue holds on disk during a flood.
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/tests/Collector.h"
 #include "platform/foundation/tests/TemporaryFolder.h"
@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -142,6 +144,54 @@ void BM_Deliver10000EventsFromTwoClients(benchmark::State& state)
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Deliver10000EventsFromTwoClients)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The bytes of every file under the folder; files that vanish while it is walked count for nothing.
+std::uintmax_t bytesOnDisk(const std::filesystem::path& folder)
+{
+    std::uintmax_t total = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator item(folder, error), end; !error && item != end;
+         item.increment(error)) {
+        std::error_code ignored;
+        if (item->is_regular_file(ignored)) {
+            const auto size = item->file_size(ignored);
+            total += ignored ? 0 : size;
+        }
+    }
+    return total;
+}
+
+void BM_QueuePeakWhileTracking100000Events(benchmark::State& state)
+{
+    constexpr int floodCount = 100'000;
+    for (auto _ : state) {
+        platform::testing::TemporaryFolder data;
+        ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        Collector collector;
+        const auto settings = configuration(collector.port());
+        const auto queue = data / settings.applicationIdentifier / "analytics";
+        std::atomic<bool> sampling{true};
+        std::uintmax_t peak = 0;
+        std::thread sampler([&] {
+            while (sampling) {
+                peak = std::max(peak, bytesOnDisk(queue));
+            }
+        });
+        {
+            Analytics client(settings);
+            for (int index = 0; index < floodCount; ++index) {
+                client.track("Installer Started", properties(index));
+            }
+            flushAndWait(client);
+        }
+        sampling = false;
+        sampler.join();
+        state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+        state.counters["bound_MiB"] = static_cast<double>(settings.maxQueueBytes) / (1024.0 * 1024.0);
+        state.counters["delivered"] = static_cast<double>(collector.deliveredEvents().size());
+    }
+}
+BENCHMARK(BM_QueuePeakWhileTracking100000Events)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

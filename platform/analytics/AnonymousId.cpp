@@ -1,9 +1,14 @@
 #include "platform/analytics/AnonymousId.h"
 
 #include "platform/analytics/AnalyticsLog.h"
+#include "platform/analytics/PrivateFile.h"
 #include "platform/analytics/Uuid.h"
+#include "platform/foundation/Error.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -12,9 +17,12 @@ namespace {
 
 std::optional<std::string> storedId(const std::filesystem::path& file)
 {
-    std::ifstream input(file);
-    std::string stored;
-    if (input && std::getline(input, stored) && stored.size() == 36) {
+    const auto contents = PrivateFile::read(file);
+    if (!contents) {
+        return std::nullopt;
+    }
+    std::string stored = contents->substr(0, contents->find('\n'));
+    if (stored.size() == 36) {
         return stored;
     }
     return std::nullopt;
@@ -31,8 +39,14 @@ std::string loadOrCreateAnonymousId(const std::filesystem::path& folder)
     const std::string created = makeUuid();
     const auto temporary = folder / ("anonymous-id." + created + ".tmp");
     {
-        std::ofstream output(temporary, std::ios::trunc);
-        output << created << '\n';
+        const PrivateFile output(temporary, O_WRONLY | O_CREAT | O_EXCL);
+        const std::string line = created + '\n';
+        if (!output.isOpen() || ::write(output.descriptor(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            analyticsLog().error("Could not store the analytics anonymous id: %{public}@", {Error::posix(errno)});
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return created;
+        }
     }
     // A link is made only where there is no file yet: of clients starting together, the first one
     // stores its id and the others take it up.

@@ -45,7 +45,8 @@ struct Configuration {
     RetryClock clock;
     /// Longest time one request, and one flush, may take.
     std::chrono::milliseconds requestTimeout{10'000};
-    /// Bytes the on-disk queue may hold; past it the oldest events are dropped.
+    /// Bytes the on-disk queue may hold, every file in its folder counted; past it the oldest events
+    /// are dropped.
     std::uintmax_t maxQueueBytes = 8 * 1024 * 1024;
 };
 

@@ -5,25 +5,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 namespace platform::analytics {
 
-LockFile::LockFile(std::filesystem::path path) : path_(std::move(path))
+LockFile::LockFile(const std::filesystem::path& path) : file_(path, O_RDWR | O_CREAT)
 {
-    descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) {
+    if (!file_.isOpen()) {
         analyticsLog().error("Could not open the analytics queue lock %{public}s: %{public}@",
-                             {path_.string(), Error::posix(errno)});
-    }
-}
-
-LockFile::~LockFile()
-{
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
+                             {path.string(), Error::posix(errno)});
     }
 }
 
@@ -44,18 +35,18 @@ bool LockFile::lockExclusive()
 
 void LockFile::unlock()
 {
-    if (descriptor_ >= 0) {
-        ::flock(descriptor_, LOCK_UN);
+    if (file_.isOpen()) {
+        ::flock(file_.descriptor(), LOCK_UN);
     }
 }
 
 bool LockFile::lock(int operation)
 {
-    if (descriptor_ < 0) {
+    if (!file_.isOpen()) {
         return false;
     }
     int result = 0;
-    while ((result = ::flock(descriptor_, operation)) != 0 && errno == EINTR) {
+    while ((result = ::flock(file_.descriptor(), operation)) != 0 && errno == EINTR) {
     }
     return result == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/analytics/PrivateFile.h"
+
 #include <filesystem>
 
 namespace platform::analytics {
@@ -9,8 +11,7 @@ namespace platform::analytics {
 class LockFile {
 public:
     /// Opens, creating it when needed; a file that cannot be opened is logged and never locks.
-    explicit LockFile(std::filesystem::path path);
-    ~LockFile();
+    explicit LockFile(const std::filesystem::path& path);
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
@@ -24,8 +25,7 @@ public:
 private:
     bool lock(int operation);
 
-    std::filesystem::path path_;
-    int descriptor_ = -1;
+    PrivateFile file_;
 };
 
 } // namespace platform::analytics

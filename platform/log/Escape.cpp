@@ -14,8 +14,13 @@ void appendHex(std::string& out, unsigned char byte)
     out += digits[byte & 0x0f];
 }
 
-/// The length of the valid UTF-8 sequence that starts at `at`, or 0 when none does.
-std::size_t sequenceLength(std::string_view text, std::size_t at)
+/// A valid UTF-8 sequence: its length in bytes (0 when none starts there) and its code point.
+struct Sequence {
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+};
+
+Sequence sequenceAt(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -29,18 +34,26 @@ std::size_t sequenceLength(std::string_view text, std::size_t at)
     } else if (lead >= 0xf0 && lead <= 0xf4) {
         length = 4, least = 0x10000, code = lead & 0x07;
     } else {
-        return 0;
+        return {};
     }
     if (at + length > text.size())
-        return 0;
+        return {};
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(at + i) & 0xc0) != 0x80)
-            return 0;
+            return {};
         code = (code << 6) | (byte(at + i) & 0x3f);
     }
     if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return 0;
-    return length;
+        return {};
+    return {length, code};
+}
+
+/// C1 controls, and the characters that end a line or reorder the text around them without
+/// showing: line and paragraph separators, direction marks, embeddings, overrides and isolates.
+bool isInvisibleControl(std::uint32_t code)
+{
+    return (code >= 0x80 && code <= 0x9f) || code == 0x200e || code == 0x200f || code == 0x2028 ||
+           code == 0x2029 || (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
 }
 
 } // namespace
@@ -52,16 +65,18 @@ std::string escapeControlCharacters(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            const std::size_t length = sequenceLength(text, i);
-            // U+0080 to U+009F, the C1 controls, are written as C2 80 to C2 9F.
-            const bool c1 = length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
-            if (length == 0 || c1) {
+            const Sequence sequence = sequenceAt(text, i);
+            if (sequence.length == 0) {
                 appendHex(out, byte);
                 ++i;
                 continue;
             }
-            out.append(text.substr(i, length));
-            i += length;
+            for (std::size_t end = i + sequence.length; i < end; ++i) {
+                if (isInvisibleControl(sequence.code))
+                    appendHex(out, static_cast<unsigned char>(text[i]));
+                else
+                    out += text[i];
+            }
             continue;
         }
         switch (byte) {

@@ -7,13 +7,18 @@ namespace platform::workspace {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
+constexpr std::string_view blanks = " \t\r";
+
+std::string_view withoutLeadingBlanks(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    const auto first = text.find_first_not_of(blanks);
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text)
+{
+    const auto last = text.find_last_not_of(blanks);
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 } // namespace
@@ -24,14 +29,18 @@ std::optional<KeyFile> KeyFile::parse(std::string_view text)
     std::map<std::string, std::string>* current = nullptr;
     std::istringstream stream{std::string(text)};
     for (std::string line; std::getline(stream, line);) {
-        const std::string_view content = trimmed(line);
+        // A line ended by CR LF ends where the CR is.
+        if (line.ends_with('\r'))
+            line.pop_back();
+        const std::string_view content = withoutLeadingBlanks(line);
         if (content.empty() || content.front() == '#')
             continue;
         if (content.front() == '[') {
-            if (content.back() != ']' || content.size() < 3)
+            const std::string_view header = withoutTrailingBlanks(content);
+            if (header.back() != ']' || header.size() < 3)
                 return std::nullopt;
             // A group that appears again continues the first one, as the desktop's own readers do.
-            current = &file.groups_[std::string(content.substr(1, content.size() - 2))];
+            current = &file.groups_[std::string(header.substr(1, header.size() - 2))];
             continue;
         }
         const auto equals = content.find('=');
@@ -39,8 +48,9 @@ std::optional<KeyFile> KeyFile::parse(std::string_view text)
             return std::nullopt;
         if (current == nullptr)
             return std::nullopt;
-        const std::string key(trimmed(content.substr(0, equals)));
-        current->insert_or_assign(key, std::string(trimmed(content.substr(equals + 1))));
+        // Blanks around the '=' separate; those after the value belong to it.
+        const std::string key(withoutTrailingBlanks(content.substr(0, equals)));
+        current->insert_or_assign(key, std::string(withoutLeadingBlanks(content.substr(equals + 1))));
     }
     return file;
 }
@@ -107,9 +117,13 @@ std::vector<std::string> KeyFile::stringList(const std::string& group, const std
 std::optional<bool> KeyFile::boolean(const std::string& group, const std::string& key) const
 {
     const auto raw = rawValue(group, key);
-    if (raw == "true")
+    if (!raw)
+        return std::nullopt;
+    // Blanks after a boolean do not make it another value, as the desktop's own readers take it.
+    const std::string_view value = withoutTrailingBlanks(*raw);
+    if (value == "true")
         return true;
-    if (raw == "false")
+    if (value == "false")
         return false;
     return std::nullopt;
 }

@@ -10,7 +10,8 @@
 namespace platform::workspace {
 
 /// A file in the desktop-entry syntax (desktop entries, mimeapps.list): groups of `key=value` lines.
-/// Values are kept as written; the accessors apply the escapes of string and list values.
+/// Values are kept as written, blanks after them included; the accessors apply the escapes of string
+/// and list values.
 class KeyFile {
 public:
     /// Parses the text; nothing when a line is none of blank, comment, group header or key-value
@@ -27,7 +28,7 @@ public:
     std::optional<std::string> string(const std::string& group, const std::string& key) const;
     /// A `;`-separated list, `\;` standing for a semicolon inside an element; empty elements dropped.
     std::vector<std::string> stringList(const std::string& group, const std::string& key) const;
-    /// "true" or "false"; anything else is no value.
+    /// "true" or "false", blanks after it ignored; anything else is no value.
     std::optional<bool> boolean(const std::string& group, const std::string& key) const;
 
     /// Applies the escapes of string values.

@@ -19,9 +19,10 @@ public:
         std::filesystem::path path;
         /// A `<desktop>-mimeapps.list`: it may only name defaults.
         bool desktopSpecific = false;
-        /// Its added and removed associations apply to entries in this `applications` folder (an
-        /// index into the application folders) and later ones.
-        std::size_t firstFolder = 0;
+        /// The `applications` folder (an index into the application folders) that holds it; none for a
+        /// list in a config folder. Its added and removed associations apply to entries in that folder
+        /// and later ones, those of a list in a config folder to every entry.
+        std::optional<std::size_t> applicationFolder;
     };
 
     explicit MimeApps(XdgDirectories directories) : directories_(std::move(directories)) {}
@@ -33,11 +34,11 @@ public:
 
     /// The entry file of the default application of the type, in this order:
     /// - the first installed application among the `Default Applications` of the type in all files;
-    /// - else the first among their `Added Associations`, passing over an application that a file of
-    ///   the same or a higher precedence removes (`Removed Associations`) and, for a file in a data
-    ///   folder, an entry in a folder of higher precedence than that file;
-    /// - else the first application that supports the type by its own entry, folder by folder,
-    ///   passing over removed ones.
+    /// - else the first associated application, list by list: the list's `Added Associations`, and
+    ///   for the lists of an `applications` folder, after them the entries of that folder that declare
+    ///   the type (`MimeType`), as if the list added them last. An application is passed over when a
+    ///   list of the same or a higher precedence removes it (`Removed Associations`) and, for a list in
+    ///   a data folder, when its entry is in a folder of higher precedence than that list.
     std::optional<std::filesystem::path> defaultApplication(const std::string& mimeType) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/xpc/CborShape.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::xpc {
@@ -34,8 +35,12 @@ bool hasBoundedCborShape(std::span<const std::uint8_t> bytes, std::size_t maximu
         const std::uint64_t left = bytes.size() - position;
         switch (major) {
         case 0:
-        case 1:
         case 7: break;
+        case 1:
+            // -1 - argument; past INT64_MAX the value is below INT64_MIN.
+            if (argument > std::uint64_t{INT64_MAX})
+                return false;
+            break;
         case 2:
         case 3:
             if (argument > left)

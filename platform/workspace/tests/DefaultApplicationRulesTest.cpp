@@ -34,8 +34,8 @@ struct Rule {
     /// The desktop ID of the default application; empty for none.
     const char* expected;
     /// Whether GLib's resolver answers the same; it departs from the MIME applications rules for
-    /// hidden entries named as default, `Hidden=1`, unreadable entries earlier in the path, entries
-    /// missing from `mimeinfo.cache` and the order of added associations and entries' own types.
+    /// hidden entries named as default, `Hidden=1`, unreadable entries earlier in the path and entries
+    /// missing from `mimeinfo.cache`.
     bool glibAgrees = true;
     /// Whether `update-desktop-database` runs after the layout is written.
     bool refreshCaches = true;
@@ -119,6 +119,13 @@ const std::vector<Rule>& rules()
                                  + "[Default Applications]\ntext/html=chromium.desktop\n");
          },
          "chromium.desktop"},
+        {"blanks after a default are part of its ID",
+         [](const XdgFixture& x) {
+             x.writeBrowser(x.dataDir(0), "firefox.desktop");
+             x.writeApplication(x.dataDir(0), "chromium.desktop");
+             x.writeMimeApps(x.configHome(), "mimeapps.list", defaults("chromium.desktop  "));
+         },
+         "firefox.desktop"},
         {"of a default given twice in repeated groups, the last counts",
          [](const XdgFixture& x) {
              x.writeApplication(x.dataDir(0), "firefox.desktop");
@@ -147,13 +154,27 @@ const std::vector<Rule>& rules()
              x.writeMimeApps(x.configHome(), "mimeapps.list", group("Added Associations", "added.desktop"));
          },
          "added.desktop"},
-        {"added associations come before entries' own types",
+        {"a folder's own types come before the added associations of later folders",
          [](const XdgFixture& x) {
              x.writeBrowser(x.dataHome(), "declared.desktop");
              x.writeApplication(x.dataDir(1), "added.desktop");
              x.writeMimeApps(x.dataDir(1) / "applications", "mimeapps.list", group("Added Associations", "added.desktop"));
          },
-         "added.desktop", false},
+         "declared.desktop"},
+        {"a folder's added associations come before its own types",
+         [](const XdgFixture& x) {
+             x.writeBrowser(x.dataDir(0), "declared.desktop");
+             x.writeApplication(x.dataDir(0), "added.desktop");
+             x.writeMimeApps(x.dataDir(0) / "applications", "mimeapps.list", group("Added Associations", "added.desktop"));
+         },
+         "added.desktop"},
+        {"added associations of a config folder come before every folder's own types",
+         [](const XdgFixture& x) {
+             x.writeBrowser(x.dataHome(), "declared.desktop");
+             x.writeApplication(x.dataDir(1), "added.desktop");
+             x.writeMimeApps(x.configDir(), "mimeapps.list", group("Added Associations", "added.desktop"));
+         },
+         "added.desktop"},
         {"removed associations of the user's list apply to every entry",
          [](const XdgFixture& x) {
              x.writeBrowser(x.dataHome(), "removed.desktop");

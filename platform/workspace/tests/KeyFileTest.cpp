@@ -10,6 +10,7 @@ TEST(KeyFileTest, ReadsGroupsKeysAndStringEscapes)
     const auto file = KeyFile::parse("# comment\n"
                                      "[Desktop Entry]\n"
                                      "Name = Fake Browser  \n"
+                                     "Icon=browser \r\n"
                                      "Comment=a\\sb\\nc\\td\\\\e\\r\n"
                                      "Exec=run \"\\\\$x\"\n"
                                      "Hidden=true\n"
@@ -17,7 +18,9 @@ TEST(KeyFileTest, ReadsGroupsKeysAndStringEscapes)
                                      "[Other]\n"
                                      "Name=other\n");
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->string("Desktop Entry", "Name"), "Fake Browser");
+    // Blanks around the '=' separate; blanks after the value are part of it, a CR before the LF is not.
+    EXPECT_EQ(file->string("Desktop Entry", "Name"), "Fake Browser  ");
+    EXPECT_EQ(file->string("Desktop Entry", "Icon"), "browser ");
     EXPECT_EQ(file->string("Desktop Entry", "Comment"), "a b\nc\td\\e\r");
     // The Exec quoting's own escapes survive the string escapes for the next layer.
     EXPECT_EQ(file->string("Desktop Entry", "Exec"), "run \"\\$x\"");
@@ -39,9 +42,10 @@ TEST(KeyFileTest, SplitsListsOnUnescapedSemicolons)
 
 TEST(KeyFileTest, BooleanAcceptsOnlyTrueAndFalse)
 {
-    const auto file = KeyFile::parse("[G]\nA=false\nB=yes\nC=True\n");
+    const auto file = KeyFile::parse("[G]\nA=false\nB=yes\nC=True\nD=true \t\n");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->boolean("G", "A"), false);
+    EXPECT_EQ(file->boolean("G", "D"), true);
     EXPECT_EQ(file->boolean("G", "B"), std::nullopt);
     EXPECT_EQ(file->boolean("G", "C"), std::nullopt);
 }

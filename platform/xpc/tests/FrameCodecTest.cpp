@@ -33,6 +33,42 @@ Json validCall()
     return Json{{"v", 1}, {"t", 0}, {"i", 7}, {"s", "echo:reply:"}, {"a", Json::array({"text"})}};
 }
 
+// Items written by hand, for what a JSON document cannot hold.
+Bytes map(const std::vector<std::pair<Bytes, Bytes>>& members)
+{
+    Bytes bytes{static_cast<std::uint8_t>(0xa0 + members.size())};
+    for (const auto& [key, value] : members) {
+        bytes.insert(bytes.end(), key.begin(), key.end());
+        bytes.insert(bytes.end(), value.begin(), value.end());
+    }
+    return bytes;
+}
+
+Bytes array(const std::vector<Bytes>& items)
+{
+    Bytes bytes{static_cast<std::uint8_t>(0x80 + items.size())};
+    for (const auto& item : items)
+        bytes.insert(bytes.end(), item.begin(), item.end());
+    return bytes;
+}
+
+Bytes text(const std::string& value)
+{
+    Bytes bytes(value.begin(), value.end());
+    bytes.insert(bytes.begin(), static_cast<std::uint8_t>(0x60 + value.size()));
+    return bytes;
+}
+
+Bytes call(const Bytes& arguments, const Bytes& selector)
+{
+    return map({{text("a"), arguments}, {text("i"), cbor(7)}, {text("s"), selector}, {text("t"), cbor(0)}, {text("v"), cbor(1)}});
+}
+
+Bytes withArgument(const Bytes& argument)
+{
+    return call(array({argument}), text("echo:reply:"));
+}
+
 TEST(FrameCodecTest, EveryKindOfValueSurvivesTheRoundTrip)
 {
     const Arguments arguments{
@@ -42,6 +78,8 @@ TEST(FrameCodecTest, EveryKindOfValueSurvivesTheRoundTrip)
         Value(Data{}),
         Value(Data{0, 1, 0xff, 0}),
         Value(platform::Error("TestErrorDomain", -17, "negative")),
+        Value(platform::Error("TestErrorDomain", INT64_MIN, "lowest")),
+        Value(platform::Error("TestErrorDomain", INT64_MAX, "highest")),
         Value(platform::Error(platform::Error::posixDomain, 2, "No such file or directory")),
     };
     for (const auto type : {FrameType::call, FrameType::reply}) {
@@ -140,30 +178,7 @@ TEST(FrameCodecTest, AnErrorMapIsWrittenInTheOrderOfItsEncodedKeys)
 TEST(FrameCodecTest, TextThatIsNotUtf8AndKeysGivenTwiceAreRefused)
 {
     // Maps written by hand, since a JSON document can hold neither.
-    auto map = [](const std::vector<std::pair<Bytes, Bytes>>& members) {
-        Bytes bytes{static_cast<std::uint8_t>(0xa0 + members.size())};
-        for (const auto& [key, value] : members) {
-            bytes.insert(bytes.end(), key.begin(), key.end());
-            bytes.insert(bytes.end(), value.begin(), value.end());
-        }
-        return bytes;
-    };
-    auto array = [](const std::vector<Bytes>& items) {
-        Bytes bytes{static_cast<std::uint8_t>(0x80 + items.size())};
-        for (const auto& item : items)
-            bytes.insert(bytes.end(), item.begin(), item.end());
-        return bytes;
-    };
-    auto text = [](const std::string& value) {
-        Bytes bytes(value.begin(), value.end());
-        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(0x60 + value.size()));
-        return bytes;
-    };
     const Bytes zero = cbor(0), one = cbor(1), seven = cbor(7);
-    auto call = [&](const Bytes& arguments, const Bytes& selector) {
-        return map({{text("a"), arguments}, {text("i"), seven}, {text("s"), selector}, {text("t"), zero}, {text("v"), one}});
-    };
-    auto withArgument = [&](const Bytes& argument) { return call(array({argument}), text("echo:reply:")); };
     auto error = [&](const Bytes& description) {
         return map({{text("code"), one}, {text("domain"), text("D")}, {text("description"), description}});
     };
@@ -201,6 +216,9 @@ TEST(FrameCodecTest, MalformedBodiesAreRefused)
     };
     Bytes trailing = cbor(validCall());
     trailing.push_back(0xf6);
+    auto withCode = [](const Bytes& code) {
+        return withArgument(map({{text("code"), code}, {text("domain"), text("D")}, {text("description"), text("d")}}));
+    };
     Bytes deep(100000, 0x81); // arrays nested far beyond any stack
     deep.push_back(0xf6);
 
@@ -219,6 +237,9 @@ TEST(FrameCodecTest, MalformedBodiesAreRefused)
         {"an array argument", with("a", Json::array({Json::array()}))},
         {"an error without code", with("a", Json::array({Json{{"domain", "D"}, {"description", "d"}}}))},
         {"an error with a text code", with("a", Json::array({Json{{"domain", "D"}, {"code", "1"}, {"description", "d"}}}))},
+        {"an error code of 2^63", withCode({0x1b, 0x80, 0, 0, 0, 0, 0, 0, 0})},
+        {"an error code of -2^63 - 1", withCode({0x3b, 0x80, 0, 0, 0, 0, 0, 0, 0})},
+        {"an error code of -2^64", withCode({0x3b, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})},
         {"a reply to call 0", cbor(Json{{"v", 1}, {"t", 1}, {"i", 0}, {"a", Json::array()}})},
         {"a refusal without its error", cbor(Json{{"v", 1}, {"t", 2}, {"i", 0}, {"a", Json::array({"no"})}})},
         {"bytes after the item", trailing},
