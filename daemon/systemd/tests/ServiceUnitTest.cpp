@@ -30,8 +30,9 @@ protected:
             GTEST_SKIP() << "systemd-analyze is not installed";
         const char* build = std::getenv("QV_BUILD_DIR");
         ASSERT_NE(build, nullptr);
-        const auto installed =
-            runCommand({QV_CMAKE_COMMAND, "--install", build, "--component", "systemd-units", "--prefix", root.path().string()});
+        // Staged under the root, where the service manager reads it with --root.
+        const auto installed = runCommand({"env", "DESTDIR=" + root.path().string(), QV_CMAKE_COMMAND, "--install", build,
+                                           "--component", "systemd-units"});
         ASSERT_EQ(installed.status, 0) << installed.text;
         fs::create_directories(root / "Library/PrivilegedHelperTools");
         fs::copy_file(QV_DAEMON_EXECUTABLE, root / "Library/PrivilegedHelperTools" / label);
@@ -57,12 +58,15 @@ protected:
         return std::stod(match[1]);
     }
 
+    /// Where the installed units are under the root.
+    fs::path units() const { return root / fs::path(QV_SYSTEMD_UNIT_DIR).relative_path(); }
+
     platform::testing::TemporaryFolder root;
 };
 
 TEST_F(ServiceUnit, UnitsAndSandboxVerifyCleanly)
 {
-    EXPECT_TRUE(fs::exists(root / "lib/systemd/system" / (service + ".d") / "sandbox.conf"));
+    EXPECT_TRUE(fs::exists(units() / (service + ".d") / "sandbox.conf"));
     // Without the machine's own units the check of dependencies is left out; every word of ours is checked.
     const auto verified = analyze({"verify", "--recursive-errors=no", "--man=no", service, socketUnit});
     EXPECT_EQ(verified.status, 0) << verified.text;
@@ -85,7 +89,7 @@ TEST_F(ServiceUnit, AUnitWrittenWhenBlessingGetsTheSameSandbox)
     const double sandboxed = exposure();
     EXPECT_LE(sandboxed, 4.0);
 
-    fs::remove_all(root / "lib/systemd/system" / (service + ".d"));
+    fs::remove_all(units() / (service + ".d"));
     EXPECT_GT(exposure(), 9.0);
 }
 
