@@ -185,6 +185,13 @@ init() {
     for unit in systemd-journald.service systemd-journald.socket systemd-journald-dev-log.socket; do
         cp "$machineUnits/$unit" "$ownUnits/"
     done
+    # No generator runs: they make units of the machine's (its fstab, its disks), and each of them runs
+    # again on every reload.
+    local generator
+    mkdir -p /run/systemd/system-generators
+    for generator in {/etc/systemd,/usr/local/lib/systemd,/lib/systemd,/usr/lib/systemd}/system-generators/*; do
+        [[ ! -e $generator ]] || ln -sf /dev/null "/run/systemd/system-generators/${generator##*/}"
+    done
     # What units with default dependencies require, with nothing of the machine's set-up in them.
     printf '[Unit]\nDescription=System Initialization\nDefaultDependencies=no\n' >"$ownUnits/sysinit.target"
     printf '[Unit]\nDescription=Sockets\nDefaultDependencies=no\n' >"$ownUnits/sockets.target"
