@@ -6,9 +6,9 @@
 # and dependency-free targets: the machine's own units would set up the machine (users, temporary files,
 # kernel modules) when a test's unit pulls in sysinit.target.
 #
-#   service-manager-namespace.sh boot STATE BUILD UNIT_FOLDER
-#       Boots it. STATE is a folder of its own; UNIT_FOLDER is where the build installs the units. Where
-#       it cannot run (not root, no systemd, no namespaces) it records why and succeeds.
+#   service-manager-namespace.sh boot STATE BUILD UNIT_FOLDER CMAKE
+#       Boots it. STATE is a folder of its own; UNIT_FOLDER is where `CMAKE --install BUILD` puts the
+#       units. Where it cannot run (not root, no systemd, no namespaces) it records why and succeeds.
 #   service-manager-namespace.sh run STATE COMMAND...
 #       Runs COMMAND inside with QV_SERVICE_MANAGER_NAMESPACE=1, or, where none was booted, here with
 #       QV_SERVICE_MANAGER_UNAVAILABLE saying why.
@@ -105,7 +105,7 @@ release_library() {
 }
 
 boot() {
-    local build=$1 unitFolder=$2
+    local build=$1 unitFolder=$2 cmake=$3
     halt_quietly
     rm -rf "$state"
     mkdir -p "$state"
@@ -129,7 +129,7 @@ boot() {
     (
         echo "$BASHPID" >"$cgroup/cgroup.procs"
         exec unshare --pid --fork --kill-child --mount --propagation private --cgroup --net --uts --ipc \
-            --mount-proc "$BASH" "$0" init "$state" "$build" "$unitFolder" "$unitsBelow"
+            --mount-proc "$BASH" "$0" init "$state" "$build" "$unitFolder" "$unitsBelow" "$cmake"
     ) </dev/null >"$state/console.log" 2>&1 &
     local launcher=$!
     exec {libraryLock}<&-
@@ -160,7 +160,7 @@ boot() {
 
 # PID 1 of the new namespaces until it becomes systemd.
 init() {
-    local build=$1 unitFolder=$2 unitsBelow=$3 folder
+    local build=$1 unitFolder=$2 unitsBelow=$3 cmake=$4 folder
     for folder in "${privateFolders[@]}"; do
         local mode=0755
         [[ $folder == /tmp || $folder == /var/tmp ]] && mode=1777
@@ -178,7 +178,7 @@ init() {
     mount -t overlay overlay \
         -o "lowerdir=$unitsBelow,upperdir=/run/qv-service-manager/upper,workdir=/run/qv-service-manager/work" "$unitsBelow"
     touch "$unitsBelow/$marker"
-    cmake --install "$build" --component systemd-units >/dev/null
+    "$cmake" --install "$build" --component systemd-units >/dev/null
 
     mkdir -p "$ownUnits" /run/systemd/system
     local unit
