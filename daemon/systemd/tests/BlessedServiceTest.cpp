@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,14 +125,17 @@ TEST_F(BlessedService, enablesTheSocketAndTheServiceStartsSandboxedForTheFirstCl
 
     const auto application = client();
     EXPECT_EQ(application->ask("handshake"), handshakeOf(QV_PROJECT_VERSION));
-    EXPECT_EQ(application->ask("install com.google.Chrome"), "install com.google.Chrome -> com.google.Chrome ok");
     EXPECT_EQ(unitProperty(serviceUnit, "ActiveState"), "active");
-    struct stat descriptor {};
-    ASSERT_EQ(::stat("/Library/Application Support/Google/Chrome/External Extensions/kcpmhbfjegolnadikhbpcfmgajoeldnf.json",
-                     &descriptor),
-              0);
-    EXPECT_EQ(descriptor.st_uid, 0u);
-    EXPECT_EQ(descriptor.st_mode & 07777, 0644u);
+    const std::vector<std::pair<std::string, fs::path>> descriptors{
+        {"com.google.Chrome", "Google/Chrome/External Extensions/kcpmhbfjegolnadikhbpcfmgajoeldnf.json"},
+        {"com.microsoft.edgemac", "Microsoft/Edge/External Extensions/fgloabmhkedpicjnmaholbfkdepjgcin.json"}};
+    for (const auto& [browser, descriptor] : descriptors) {
+        EXPECT_EQ(application->ask("install " + browser), "install " + browser + " -> " + browser + " ok");
+        struct stat written {};
+        ASSERT_EQ(::stat((fs::path("/Library/Application Support") / descriptor).c_str(), &written), 0) << descriptor;
+        EXPECT_EQ(written.st_uid, 0u);
+        EXPECT_EQ(written.st_mode & 07777, 0644u);
+    }
     EXPECT_THAT(journal(), HasSubstr("Helper tool called."));
 }
 
