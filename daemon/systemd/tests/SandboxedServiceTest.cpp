@@ -1,4 +1,5 @@
 #include "CommandOutput.h"
+#include "ServiceManagerNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,16 @@ using qvdaemon::testing::runCommandLine;
 
 constexpr const char* label = "com.quorvel.QVInstallerApp.qvinstallerd";
 
-/// The daemon run by the machine's service manager under the installed sandbox, on a socket of its
-/// own and with a platform root of its own, as a pair of runtime units that go away with the test.
+/// The daemon run by the service manager under the installed sandbox, on a socket of its own and with
+/// a platform root of its own, as a pair of runtime units that go away with the test.
 class SandboxedService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0 || !fs::is_directory("/run/systemd/system"))
-            GTEST_SKIP() << "needs root on a machine whose service manager is systemd";
+        if (const std::string why = qvdaemon::testing::serviceManagerUnavailable(); !why.empty())
+            GTEST_SKIP() << why;
         // Outside /tmp, /var/tmp and /home, which the sandbox hides.
-        std::string pattern = "/var/lib/qvinstallerd-sandbox-XXXXXX";
+        std::string pattern = "/run/qvinstallerd-sandbox-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::chmod(root.c_str(), 0755);
