@@ -18,7 +18,8 @@ import pyatspi
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
-# Set by the scenarios: the build's trusted anchors.
+# Set by the scenarios: the build folder and its trusted anchors.
+BUILD = None
 TRUSTED_ANCHORS = None
 
 # Generous bounds for a loaded CI machine; every wait ends as soon as its condition holds.
@@ -194,14 +195,20 @@ WRITE_KEY = "end-to-end-write-key"
 
 def bundle_with_write_key(program: Path, folder: Path):
     """A copy of the application's bundle whose info dictionary names an analytics write key (a build
-    without one sends no events); the signature covers the program, not the info dictionary."""
+    without one sends no events), its program signed again with the build's identity to seal it."""
     bundle = folder / "QVInstallerApp.app"
     shutil.copytree(program.parents[2], bundle, symlinks=True, ignore=shutil.ignore_patterns("*.debug"))
     info = bundle / "Contents/Info.plist"
     values = plistlib.loads(info.read_bytes())
     values["QVSegmentWriteKey"] = WRITE_KEY
     info.write_bytes(plistlib.dumps(values))
-    return bundle / "Contents/MacOS" / program.name
+    copy = bundle / "Contents/MacOS" / program.name
+    identity = BUILD / "codesign/identities/developer-id"
+    subprocess.run([str(BUILD / "tools/qvcodesign"), "--sign", "--key", str(identity / "key.pem"),
+                    "--chain", str(identity / "chain.pem"), "--identifier", "com.quorvel.QVInstallerApp",
+                    "--options", "runtime", "--entitlements", str(BUILD / "app/ui/QVInstallerApp.entitlements"),
+                    "--info-plist", str(info), str(copy)], check=True, capture_output=True)
+    return copy
 
 
 class App:

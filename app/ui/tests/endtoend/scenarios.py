@@ -15,6 +15,7 @@ BUILD = Path(sys.argv[1])
 ARTEFACTS = Path(sys.argv[2])
 PROGRAM = BUILD / "app/QVInstallerApp.app/Contents/MacOS/QVInstallerApp"
 ISOLATED = os.environ.get("QV_E2E_ISOLATED") == "1"
+harness.BUILD = BUILD
 harness.TRUSTED_ANCHORS = BUILD / "codesign/QVTrustedAnchors.pem"
 # The proxy host the application sends its analytics to; the collector listens there.
 PROXY = ["-AnalyticsProxyBaseURL", "127.0.0.1"]
