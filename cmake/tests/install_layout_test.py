@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Installs the build into a staging folder and checks that every file lands where the README's table
 "What `cmake --install` puts where" says, with the mode it says, that nothing else is installed, that
-the programs name the paths they were installed at, and that another prefix is refused."""
+the programs name the paths they were installed at, and that another prefix is refused. Runs as root, in
+a private mount namespace whose group database has the application's group, which a staged install
+needs and must not add to the machine."""
 
 import argparse
+import atexit
+import grp
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -94,6 +99,26 @@ class InstallLayoutTest(unittest.TestCase):
         self.assertIn(f'<annotate key="org.freedesktop.policykit.exec.path">{helper}</annotate>',
                       self.staged(policy).read_text())
 
+    def test_the_program_runs_set_group_id_to_the_applications_group(self):
+        program = self.staged(for_this_build("/usr/lib/qvinstaller/QVInstallerApp.app/Contents/MacOS/QVInstallerApp"))
+        status = program.stat()
+        self.assertEqual(grp.getgrgid(status.st_gid).gr_name, ARGS.app_group)
+        self.assertTrue(status.st_mode & stat.S_ISGID)
+
+    def test_a_staged_install_without_the_group_stops_and_says_so(self):
+        with tempfile.TemporaryDirectory(prefix="qv-no-group-") as folder:
+            groups = Path(folder) / "group"
+            groups.write_text("".join(line for line in Path("/etc/group").read_text().splitlines(keepends=True)
+                                      if not line.startswith(ARGS.app_group + ":")))
+            subprocess.run(["mount", "--bind", str(groups), "/etc/group"], check=True)
+            try:
+                env = dict(os.environ, DESTDIR=str(Path(folder) / "stage"))
+                run = subprocess.run(["cmake", "--install", ARGS.build], env=env, capture_output=True, text=True)
+            finally:
+                subprocess.run(["umount", "/etc/group"], check=True)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn(f"The group {ARGS.app_group} does not exist", " ".join(run.stderr.split()))
+
     def test_another_prefix_is_refused_and_nothing_is_written(self):
         with tempfile.TemporaryDirectory(prefix="qv-elsewhere-") as elsewhere:
             env = dict(os.environ, DESTDIR=elsewhere)
@@ -104,9 +129,30 @@ class InstallLayoutTest(unittest.TestCase):
             self.assertEqual(list(Path(elsewhere).iterdir()), [])
 
 
+def with_application_group():
+    """Binds a copy of the group database that has the application's group over the machine's."""
+    folder = Path(tempfile.mkdtemp(prefix="qv-groups-"))
+    groups = folder / "group"
+    shutil.copy("/etc/group", groups)
+    if not any(line.startswith(ARGS.app_group + ":") for line in groups.read_text().splitlines()):
+        used = {int(line.split(":")[2]) for line in groups.read_text().splitlines() if line.count(":") >= 3}
+        gid = next(candidate for candidate in range(61500, 65000) if candidate not in used)
+        with groups.open("a") as file:
+            file.write(f"{ARGS.app_group}:x:{gid}:\n")
+    subprocess.run(["mount", "--bind", str(groups), "/etc/group"], check=True)
+    atexit.register(lambda: (subprocess.run(["umount", "/etc/group"]), shutil.rmtree(folder)))
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for option in ("build", "readme", "prefix", "sysconfdir", "unit-dir", "polkit-actions-dir"):
+    for option in ("build", "readme", "prefix", "sysconfdir", "unit-dir", "polkit-actions-dir", "app-group"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--in-namespace", action="store_true")
     ARGS, rest = parser.parse_known_args()
+    if os.geteuid() != 0:
+        print("SKIPPED: installing sets the program's group, which needs root", file=sys.stderr)
+        sys.exit(77)
+    if not ARGS.in_namespace:
+        os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv, "--in-namespace"])
+    with_application_group()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
