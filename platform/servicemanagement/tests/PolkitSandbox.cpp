@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qv/BuildSettings.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -69,7 +71,8 @@ PolkitSandbox::PolkitSandbox(const Options& options)
         fs::copy_file(fs::path("/etc") / file, etc / file);
     append(etc / "passwd", "qvadmin:x:61000:61000::/nonexistent:/bin/sh\nqvuser:x:61001:61001::/nonexistent:/bin/sh\n");
     append(etc / "shadow", std::string("qvadmin:") + administratorHash + ":20000:0:99999:7:::\nqvuser:!:20000:0:99999:7:::\n");
-    append(etc / "group", "qvadmin:x:61000:\nqvuser:x:61001:\n");
+    append(etc / "group", "qvadmin:x:61000:\nqvuser:x:61001:\n" + std::string(qv::build::appGroup) + ":x:"
+                              + std::to_string(applicationGroup) + ":\n");
 
     bindMount(actions, "/usr/share/polkit-1/actions");
     bindMount(rules, "/etc/polkit-1/rules.d");
@@ -78,22 +81,31 @@ PolkitSandbox::PolkitSandbox(const Options& options)
     // No service is started on demand: polkit runs only when the test starts it.
     if (fs::is_directory("/usr/share/dbus-1/system-services"))
         bindMount(folderIn(folder_.path(), "services"), "/usr/share/dbus-1/system-services");
-    if (!fs::is_directory("/run/dbus")) {
-        if (::mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") != 0)
-            throw std::runtime_error("cannot make /run/dbus");
-        mounted_.push_back("/run");
-    }
+    // The machine's /run stays out of reach: the bus's socket, and sockets and files of what the tests start.
+    if (::mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") != 0)
+        throw std::runtime_error("cannot mount a private /run");
+    mounted_.push_back("/run");
     fs::create_directories("/run/dbus");
-    bindMount(folderIn(folder_.path(), "dbus"), "/run/dbus");
 
     bus_ = std::make_unique<TestProcess>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--system", "--nofork", "--print-address=1"});
     if (!bus_->readUntil("\n"))
         throw std::runtime_error("the system bus did not start");
-    if (options.runPolkit) {
-        polkit_ = std::make_unique<TestProcess>(std::vector<std::string>{"/usr/lib/polkit-1/polkitd"}, std::nullopt, true);
-        if (!polkit_->readUntil("Acquired the name org.freedesktop.PolicyKit1"))
-            throw std::runtime_error("polkitd did not start");
-    }
+    if (options.runPolkit)
+        startPolkit();
+}
+
+void PolkitSandbox::startPolkit()
+{
+    polkit_ = std::make_unique<TestProcess>(std::vector<std::string>{"/usr/lib/polkit-1/polkitd"}, std::nullopt, true);
+    if (!polkit_->readUntil("Acquired the name org.freedesktop.PolicyKit1"))
+        throw std::runtime_error("polkitd did not start");
+}
+
+void PolkitSandbox::servePolicyFrom(const fs::path& folder)
+{
+    bindMount(folder, "/usr/share/polkit-1/actions");
+    if (!polkit_)
+        startPolkit();
 }
 
 PolkitSandbox::~PolkitSandbox()

@@ -22,8 +22,8 @@ void enterPrivateMountNamespace();
 std::string polkitSandboxUnavailable();
 
 /// polkit of the test's own, inside the private mount namespace: a system bus and polkitd of their own,
-/// the installer's policy and the given rules in folders bind-mounted over the system's, and a user
-/// database with a throwaway administrator and an unprivileged user.
+/// the installer's policy and the given rules in folders bind-mounted over the system's, a user database
+/// with a throwaway administrator, an unprivileged user and the application's group, and a private /run.
 class PolkitSandbox {
 public:
     struct Options {
@@ -35,6 +35,7 @@ public:
 
     static constexpr uid_t administrator = 61000;
     static constexpr uid_t user = 61001;
+    static constexpr gid_t applicationGroup = 61002;
     static constexpr const char* administratorPassword = "qv-admin-password";
 
     explicit PolkitSandbox(const Options& options);
@@ -46,6 +47,10 @@ public:
     /// A command run as the unprivileged user.
     static std::vector<std::string> asUser(const std::vector<std::string>& command);
 
+    /// Serves the actions of an installed policy folder, bound over polkit's, then starts polkitd if
+    /// it was not running yet (it reads its actions when it starts).
+    void servePolicyFrom(const std::filesystem::path& folder);
+
     /// Mounts a scratch file system over the install prefix, where nothing is installed.
     void emptyInstallPrefix();
 
@@ -54,6 +59,7 @@ public:
     void installBlessHelper(const std::filesystem::path& platformRoot);
 
 private:
+    void startPolkit();
     void bindMount(const std::filesystem::path& source, const std::filesystem::path& target);
 
     platform::testing::TemporaryFolder folder_;
