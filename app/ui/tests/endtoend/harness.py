@@ -106,19 +106,21 @@ class Collector:
 
 
 class Desktop:
-    """A user's folders with desktop entries of fake browsers that record how they were started."""
+    """A user's folders with desktop entries of fake browsers that record how they were started, and a
+    platform root of its own (or the machine's, `/`, with `platform_root` None)."""
 
-    def __init__(self, folder: Path, installed=(), default=None):
+    def __init__(self, folder: Path, installed=(), default=None, platform_root="root"):
         self.folder = folder
         self.home = folder / "home"
-        self.platform_root = folder / "root"
+        self.platform_root = folder / platform_root if platform_root else None
         self.launches = folder / "launches"
-        for path in (self.home, self.platform_root, self.launches, self.data / "applications", self.config):
+        for path in (self.home, self.launches, self.data / "applications", self.config):
             path.mkdir(parents=True, exist_ok=True)
-        # The daemon and the application check signatures against the anchors under the platform root.
-        anchors = self.platform_root / "Library/Security"
-        anchors.mkdir(parents=True)
-        shutil.copy(TRUSTED_ANCHORS, anchors / "QVTrustedAnchors.pem")
+        if self.platform_root:
+            # The daemon and the application check signatures against the anchors under the platform root.
+            anchors = self.platform_root / "Library/Security"
+            anchors.mkdir(parents=True)
+            shutil.copy(TRUSTED_ANCHORS, anchors / "QVTrustedAnchors.pem")
         self.fake_browser = folder / "fake-browser"
         self.fake_browser.write_text(f'#!/bin/sh\necho "$0 $*" >> "{self.launches}/$(basename "$0").log"\n')
         self.fake_browser.chmod(0o755)
@@ -177,7 +179,6 @@ class Desktop:
             "XDG_CONFIG_DIRS": str(self.folder / "no-system-config"),
             "XDG_RUNTIME_DIR": str(runtime),
             "XDG_CURRENT_DESKTOP": "QVTest",
-            "QV_PLATFORM_ROOT": str(self.platform_root),
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QUICK_BACKEND": "software",
@@ -187,6 +188,8 @@ class Desktop:
         })
         if "DBUS_SESSION_BUS_ADDRESS" in os.environ:
             env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        if self.platform_root:
+            env["QV_PLATFORM_ROOT"] = str(self.platform_root)
         return env
 
 
@@ -214,8 +217,11 @@ def bundle_with_write_key(program: Path, folder: Path):
 class App:
     """One run of the application's program in the session, seen through its accessibility tree."""
 
-    def __init__(self, program: Path, desktop: Desktop, artefacts: Path, arguments=()):
-        program = bundle_with_write_key(program, desktop.folder)
+    def __init__(self, program: Path, desktop: Desktop, artefacts: Path, arguments=(), sealed_copy=True):
+        """`sealed_copy` runs a copy of the program's bundle with an analytics write key; otherwise the
+        program runs where it is, as installed."""
+        if sealed_copy:
+            program = bundle_with_write_key(program, desktop.folder)
         self.desktop = desktop
         self.artefacts = artefacts
         self.log = desktop.folder / "app.log"

@@ -3,7 +3,7 @@
 # session bus and the accessibility bus. As root, the session also gets its own network and mount
 # namespaces, where a loopback collector can answer the analytics traffic on the real https port
 # and a test authority stands in for the system's trusted certificates.
-# Usage: session.sh <build dir> <artefacts dir> <scenario>
+# Usage: session.sh <build dir> <artefacts dir> <scenario> [scenarios file, scenarios.py by default]
 set -eu
 skip() { echo "SKIPPED: $*" >&2; exit 77; }
 
@@ -53,5 +53,5 @@ export DISPLAY=":$(cat "$session/display")"
 xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
 
 status=0
-dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/scenarios.py" "$1" "$2" "$3" || status=$?
+dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/${4:-scenarios.py}" "$1" "$2" "$3" || status=$?
 exit "$status"
