@@ -45,6 +45,8 @@ private:
 struct TrustedFolderTree::Location {
     std::shared_ptr<const VerifiedFolderCache::Folder> folder;
     std::string name;
+    /// The folder's path as the cache keys it.
+    std::string key;
 };
 
 namespace {
@@ -269,7 +271,7 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
     MachineFolderVisit* const visit = MachineFolderVisit::current();
     if (visit != nullptr) {
         if (auto located = visit->located(parent))
-            return Location{std::move(located), components.back()};
+            return Location{std::move(located), components.back(), parent};
     }
     VerifiedFolderCache& cache = VerifiedFolderCache::shared();
     const auto start = [&] {
@@ -333,13 +335,16 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
     }
     if (visit != nullptr)
         visit->keep(parent, folder);
-    return Location{std::move(folder), components.back()};
+    return Location{std::move(folder), components.back(), parent};
 }
 
 bool TrustedFolderTree::fileExists(const fs::path& path) const
 {
     try {
         const Location location = locate(path, std::nullopt);
+        // A kept folder that no noticed change could have altered is still there, as a folder.
+        if (VerifiedFolderCache::shared().find(location.key + '/' + location.name).proven)
+            return true;
         struct stat info {};
         return ::fstatat(location.folder->fd(), location.name.c_str(), &info, 0) == 0;
     } catch (const platform::Error&) {
