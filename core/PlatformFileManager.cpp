@@ -16,16 +16,36 @@ mode_t modeOr(const std::optional<platform::FileAttributes>& attributes, mode_t 
     return attributes && attributes->posixPermissions ? *attributes->posixPermissions : fallback;
 }
 
+/// The machine's Application Support folders and the tree from the platform root that holds them,
+/// made again only when the platform root moves (tests move it; a program does not).
+struct MachineFolders {
+    std::string root;
+    std::vector<std::filesystem::path> folders;
+    std::optional<TrustedFolderTree> tree;
+};
+
+const MachineFolders& machineFolders()
+{
+    thread_local MachineFolders current;
+    const std::filesystem::path root = platform::platformRoot();
+    if (!current.tree || root.native() != current.root) {
+        current.folders = files().urls(platform::SearchPathDirectory::applicationSupport,
+                                       platform::localDomainMask | platform::systemDomainMask);
+        current.tree.emplace(root);
+        current.root = root.native();
+    }
+    return current;
+}
+
 } // namespace
 
-std::optional<TrustedFolderTree> PlatformFileManager::machineTree(const std::filesystem::path& path)
+const TrustedFolderTree* PlatformFileManager::machineTree(const std::filesystem::path& path)
 {
-    const auto machineFolders = files().urls(platform::SearchPathDirectory::applicationSupport,
-                                             platform::localDomainMask | platform::systemDomainMask);
-    for (const auto& folder : machineFolders)
+    const MachineFolders& machine = machineFolders();
+    for (const auto& folder : machine.folders)
         if (TrustedFolderTree::isWithin(path, folder))
-            return TrustedFolderTree(platform::platformRoot());
-    return std::nullopt;
+            return &*machine.tree;
+    return nullptr;
 }
 
 void PlatformFileManager::copyItem(const std::filesystem::path& at, const std::filesystem::path& to)
@@ -35,7 +55,7 @@ void PlatformFileManager::copyItem(const std::filesystem::path& at, const std::f
 
 void PlatformFileManager::removeItem(const std::filesystem::path& at)
 {
-    if (const auto tree = machineTree(at))
+    if (const auto* tree = machineTree(at))
         tree->removeItem(at);
     else
         files().removeItem(at);
@@ -44,7 +64,7 @@ void PlatformFileManager::removeItem(const std::filesystem::path& at)
 void PlatformFileManager::createDirectory(const std::filesystem::path& at, bool withIntermediateDirectories,
                                           const std::optional<platform::FileAttributes>& attributes)
 {
-    if (const auto tree = machineTree(at))
+    if (const auto* tree = machineTree(at))
         tree->createDirectory(at, withIntermediateDirectories, modeOr(attributes, machineFolderMode));
     else
         files().createDirectory(at, withIntermediateDirectories, attributes);
@@ -52,7 +72,7 @@ void PlatformFileManager::createDirectory(const std::filesystem::path& at, bool 
 
 bool PlatformFileManager::fileExists(const std::string& atPath)
 {
-    if (const auto tree = machineTree(atPath))
+    if (const auto* tree = machineTree(atPath))
         return tree->fileExists(atPath);
     return files().fileExists(atPath);
 }
@@ -60,7 +80,7 @@ bool PlatformFileManager::fileExists(const std::string& atPath)
 bool PlatformFileManager::createFile(const std::string& atPath, const std::optional<std::vector<std::uint8_t>>& contents,
                                      const std::optional<platform::FileAttributes>& attributes)
 {
-    if (const auto tree = machineTree(atPath))
+    if (const auto* tree = machineTree(atPath))
         return tree->createFile(atPath, contents.value_or(std::vector<std::uint8_t>{}), modeOr(attributes, machineFileMode));
     return files().createFile(atPath, contents, attributes);
 }

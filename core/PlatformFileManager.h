@@ -24,7 +24,7 @@ public:
 
 private:
     /// The tree that holds `path` when it is one of the machine's, else none.
-    static std::optional<TrustedFolderTree> machineTree(const std::filesystem::path& path);
+    static const TrustedFolderTree* machineTree(const std::filesystem::path& path);
 };
 
 } // namespace core

@@ -1,5 +1,7 @@
 #include "core/QVBrowserExtensionManager.h"
 
+#include "core/MachineFolderVisit.h"
+
 #include "platform/foundation/JsonEncoder.h"
 
 namespace core {
@@ -53,6 +55,8 @@ void QVBrowserExtensionManager::install(const QVBrowserExtensionInstallationProt
         throw Error(Error::Case::configurationError);
     }
 
+    // The installation's steps work in one folder: the machine's folders are located once for all.
+    const MachineFolderVisit visit;
     if (!fileManager_->fileExists(folderPath(*folder))) {
         logger().debug("Destination directory does not exist, creating it.");
         fileManager_->createDirectory(*folder, true, std::nullopt);

@@ -1,5 +1,6 @@
 #include "core/TrustedFolderTree.h"
 
+#include "core/MachineFolderVisit.h"
 #include "core/QVBrowserExtensionManager.h"
 #include "core/VerifiedFolderCache.h"
 
@@ -44,6 +45,8 @@ private:
 struct TrustedFolderTree::Location {
     std::shared_ptr<const VerifiedFolderCache::Folder> folder;
     std::string name;
+    /// The folder's path as the cache keys it.
+    std::string key;
 };
 
 namespace {
@@ -253,16 +256,38 @@ std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(s
 // and it is root's (or ours) and closed to others. Anything else (a planted link, a replaced or
 // removed folder, a changed owner or mode) fails the proof, and that step is walked afresh, which
 // refuses what must be refused. A folder opened afresh is watched before it is checked, so no change
-// after the check goes unnoticed.
+// after the check goes unnoticed. Within one `MachineFolderVisit` the walks after the first go on from
+// its proof and reuse the folders it located: the visit's operations all act relative to handles that
+// were proved once, as the operations of a single walk would.
 TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std::optional<mode_t> createMissing) const
 {
     const std::vector<std::string> components = componentsBelow(path, base_);
     if (components.empty())
         refuse(path, "it is the base of the machine's folders", EPERM);
+    const std::string base = base_.string();
+    std::string parent = base;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i)
+        (parent += '/') += components[i];
+    MachineFolderVisit* const visit = MachineFolderVisit::current();
+    if (visit != nullptr) {
+        if (auto located = visit->located(parent))
+            return Location{std::move(located), components.back(), parent};
+    }
     VerifiedFolderCache& cache = VerifiedFolderCache::shared();
-    const std::uint64_t generation = cache.noticeChanges();
-    auto folder = openBase(generation);
-    std::string key = base_.string();
+    const auto start = [&] {
+        if (visit != nullptr) {
+            if (auto earlier = visit->startFrom(base))
+                return *earlier;
+        }
+        const std::uint64_t generation = cache.noticeChanges();
+        MachineFolderVisit::Start fresh{openBase(generation), generation};
+        if (visit != nullptr)
+            visit->started(base, fresh);
+        return fresh;
+    }();
+    const std::uint64_t generation = start.generation;
+    auto folder = start.base;
+    std::string key = base;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         const std::string& name = components[i];
         key += '/';
@@ -308,13 +333,18 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
         folder = std::make_shared<const VerifiedFolderCache::Folder>(next.release(), info);
         cache.store(key, folder, watchedOn, generation);
     }
-    return Location{std::move(folder), components.back()};
+    if (visit != nullptr)
+        visit->keep(parent, folder);
+    return Location{std::move(folder), components.back(), parent};
 }
 
 bool TrustedFolderTree::fileExists(const fs::path& path) const
 {
     try {
         const Location location = locate(path, std::nullopt);
+        // A kept folder that no noticed change could have altered is still there, as a folder.
+        if (VerifiedFolderCache::shared().find(location.key + '/' + location.name).proven)
+            return true;
         struct stat info {};
         return ::fstatat(location.folder->fd(), location.name.c_str(), &info, 0) == 0;
     } catch (const platform::Error&) {

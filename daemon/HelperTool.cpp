@@ -2,6 +2,7 @@
 
 #include "daemon/DaemonLogger.h"
 #include "daemon/HelperToolListenerDelegate.h"
+#include "daemon/TerminationSignals.h"
 
 #include "security/QVSAXPCListener.h"
 #include "security/QVSAXPCTrustedExecutables.h"
@@ -9,7 +10,6 @@
 #include <memory>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace qvdaemon {
 
@@ -55,8 +55,7 @@ void HelperTool::run()
 
     // Connections are served on their own queues; the main thread only waits, until a signal ends the
     // process.
-    for (;;)
-        ::pause();
+    TerminationSignals::awaitAndEnd();
 }
 
 } // namespace qvdaemon

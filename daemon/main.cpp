@@ -1,5 +1,6 @@
 #include "daemon/DaemonRegistrations.h"
 #include "daemon/HelperTool.h"
+#include "daemon/TerminationSignals.h"
 
 #include "platform/cli/CommandParser.h"
 #include "platform/cli/ExitStatus.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    qvdaemon::TerminationSignals::block();
     // Its standard error is a log file or the service manager's, never a user's terminal: where there
     // is no journal it keeps every line, so that who was served or refused stays on record.
     platform::log::Logging::setStandardErrorLevel(platform::log::Level::debug);

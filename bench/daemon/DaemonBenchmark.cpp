@@ -9,6 +9,7 @@
 #include "core/FileSystemDomain.h"
 #include "core/QVBrowserExtensionManager.h"
 #include "core/QVChromeBrowserExtensionInstallation.h"
+#include "core/ExtensionInstallation.h"
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
@@ -17,6 +18,9 @@
 #include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ServiceAddress.h"
+#include "platform/foundation/JsonEncoder.h"
+
+#include "MinimalInstall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +41,13 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <algorithm>
+#include <barrier>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -239,6 +247,76 @@ void coreInstall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(coreInstall)->UseRealTime();
+
+/// The floor of coreInstall: the same descriptor written by plain C with the least system calls.
+void minimalCInstall(benchmark::State& state)
+{
+    const core::QVChromeBrowserExtensionInstallation chrome;
+    const fs::path folder = *chrome.configurationDirectory(core::localDomain);
+    const std::string file = (folder / chrome.configurationFileName()).string();
+    const std::string temporary = (folder / ("." + chrome.configurationFileName() + ".new")).string();
+    const std::string folderPath = folder.parent_path().string();
+    const std::string bytes = platform::encodeJson(chrome.defaultConfiguration());
+    fs::create_directories(folder);
+    for (auto _ : state)
+        if (minimalInstall(folderPath.c_str(), file.c_str(), temporary.c_str(), bytes.data(), bytes.size()) != 0)
+            state.SkipWithError("the plain installation failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(minimalCInstall)->UseRealTime();
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
+}
+
+/// Many clients at once, each on a connection of its own from its own thread: a handshake, then
+/// install requests one after the other. Reports each kind's latencies across all clients.
+void daemonManyClients(benchmark::State& state)
+{
+    constexpr int installsPerClient = 20;
+    const auto clients = static_cast<std::size_t>(state.range(0));
+    RunningDaemon daemon;
+    // Every client's place counts against the daemon's 64 connections: give this one's back first.
+    daemon.connection->invalidate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<double> handshakes;
+    std::vector<double> installs;
+    std::mutex collected;
+    for (auto _ : state) {
+        std::barrier start(static_cast<std::ptrdiff_t>(clients));
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < clients; ++i)
+            threads.emplace_back([&] {
+                const auto connection = connectDaemon();
+                std::vector<double> mine;
+                start.arrive_and_wait();
+                const auto timed = [&](const std::string& selector, platform::xpc::Arguments arguments) {
+                    const auto begin = std::chrono::steady_clock::now();
+                    if (!call(connection, selector, std::move(arguments)))
+                        state.SkipWithError("a request failed");
+                    mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+                };
+                timed(QVInstallerDaemonInterface::establishConnectionSelector, {});
+                for (int n = 0; n < installsPerClient; ++n)
+                    timed(QVInstallerDaemonInterface::installSelector, {std::string("com.google.Chrome")});
+                connection->invalidate();
+                const std::lock_guard lock(collected);
+                handshakes.push_back(mine.front());
+                installs.insert(installs.end(), mine.begin() + 1, mine.end());
+            });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    state.counters["handshake_p50_ms"] = percentile(handshakes, 0.50);
+    state.counters["handshake_p99_ms"] = percentile(handshakes, 0.99);
+    state.counters["install_p50_ms"] = percentile(installs, 0.50);
+    state.counters["install_p99_ms"] = percentile(installs, 0.99);
+}
+BENCHMARK(daemonManyClients)->Arg(8)->Arg(32)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void echoStartToFirstReply(benchmark::State& state)
 {

@@ -1,3 +1,4 @@
+#include "core/MachineFolderVisit.h"
 #include "core/TrustedFolderTree.h"
 
 #include "platform/foundation/Error.h"
@@ -58,6 +59,33 @@ TEST(TrustedFolderTreeTest, RefusesPathsThatClimbOutOfTheBase)
     EXPECT_TRUE(fs::exists(base / "inside"));
     EXPECT_TRUE(tree.createFile(base / "inside/../kept", {'x'}, 0644));
     EXPECT_TRUE(fs::exists(base / "kept"));
+}
+
+// A visit works in the folders it located first, relative to their handles: a link put where one of
+// them was is never followed, during the visit or after it.
+TEST(TrustedFolderTreeTest, AVisitActsInTheFolderItLocatedAndLaterWalksRefuseTheLinkPutThere)
+{
+    platform::testing::TemporaryFolder folder;
+    const fs::path base = folder / "base";
+    fs::create_directories(base / "a/b");
+    fs::create_directories(folder / "elsewhere");
+    const TrustedFolderTree tree(base);
+    {
+        const MachineFolderVisit visit;
+        ASSERT_TRUE(tree.createFile(base / "a/b/first", {'1'}, 0644));
+        fs::rename(base / "a/b", folder / "moved");
+        fs::create_directory_symlink(folder / "elsewhere", base / "a/b");
+        EXPECT_TRUE(tree.fileExists(base / "a/b/first"));
+        EXPECT_TRUE(tree.createFile(base / "a/b/second", {'2'}, 0644));
+        tree.removeItem(base / "a/b/first");
+    }
+    EXPECT_TRUE(fs::exists(folder / "moved/second"));
+    EXPECT_FALSE(fs::exists(folder / "moved/first"));
+    EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+
+    EXPECT_FALSE(tree.fileExists(base / "a/b/second"));
+    EXPECT_FALSE(tree.createFile(base / "a/b/third", {'3'}, 0644));
+    EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #include "DaemonTestRoot.h"
 
+#include "ListeningSocket.h"
+#include "SanitizerSettings.h"
 #include "TestPaths.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace qvdaemon::testing {
 
@@ -31,13 +31,14 @@ DaemonTestRoot::DaemonTestRoot()
     ::chmod((folder_ / "run").c_str(), 0755);
     ::setenv("QV_PLATFORM_ROOT", path().c_str(), 1);
 
-    service_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/systemd-socket-activate", "--listen=" + socket().string(), "--setenv=QV_PLATFORM_ROOT",
-                                 helper.string()},
-        ChildProcess::Options{daemonLog()});
-    // Wait for the socket; the guard only keeps a broken start from hanging the run.
-    for (int waited = 0; !fs::exists(socket()) && waited < 1000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The service manager hands the daemon only the variables it is told to.
+    std::vector<std::string> command{"/usr/bin/systemd-socket-activate", "--listen=" + socket().string(),
+                                     "--setenv=QV_PLATFORM_ROOT"};
+    for (const std::string& setting : sanitizerSettings())
+        command.push_back("--setenv=" + setting);
+    command.push_back(helper.string());
+    service_ = std::make_unique<ChildProcess>(command, ChildProcess::Options{daemonLog()});
+    waitUntilListening(socket());
 }
 
 DaemonTestRoot::~DaemonTestRoot()

@@ -47,12 +47,15 @@ sockaddr_un addressOf(const std::string& path, socklen_t& length)
 } // namespace
 
 JournalSink::JournalSink(std::string socketPath)
-    : socketPath_(std::move(socketPath)), socket_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    : socketPath_(std::move(socketPath)), socket_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
+      writer_(std::make_unique<BackgroundWriter>([this](std::span<const Record> records) { sendAll(records); }))
 {
 }
 
 JournalSink::~JournalSink()
 {
+    // What still waits is sent before the socket goes.
+    writer_.reset();
     if (socket_ >= 0)
         ::close(socket_);
 }
@@ -71,15 +74,22 @@ std::string JournalSink::encode(const Record& record, std::string_view identifie
 
 void JournalSink::write(const Record& record)
 {
-    if (socket_ < 0)
-        return;
-    send(encode(record, program_invocation_short_name));
+    writeAll(std::span<const Record>(&record, 1));
 }
 
 void JournalSink::writeAll(std::span<const Record> records)
 {
-    if (socket_ < 0)
-        return;
+    if (socket_ >= 0)
+        writer_->post(records);
+}
+
+void JournalSink::flush()
+{
+    writer_->flush();
+}
+
+void JournalSink::sendAll(std::span<const Record> records) const
+{
     std::vector<std::string> messages;
     messages.reserve(records.size());
     for (const Record& record : records)

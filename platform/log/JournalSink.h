@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/log/BackgroundWriter.h"
 #include "platform/log/Sink.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,8 @@ namespace platform::log {
 /// Writes each line to the systemd journal through its native datagram protocol, with the fields
 /// MESSAGE, PRIORITY, SUBSYSTEM, CATEGORY and SYSLOG_IDENTIFIER. A line too large for one datagram
 /// travels in a sealed memory file, as the journal accepts. Lines that cannot be sent are dropped.
+/// Lines are sent by a thread of the sink's own (`BackgroundWriter`), so that logging costs the
+/// caller no system call and lines logged close together go in one `sendmmsg`.
 class JournalSink final : public Sink {
 public:
     static constexpr const char* defaultSocket = "/run/systemd/journal/socket";
@@ -21,8 +25,8 @@ public:
     JournalSink& operator=(const JournalSink&) = delete;
 
     void write(const Record& record) override;
-    /// Sends the lines' datagrams with one system call where they fit.
     void writeAll(std::span<const Record> records) override;
+    void flush() override;
     /// Whether a journal listens on this machine.
     static bool available();
 
@@ -31,6 +35,8 @@ public:
     static std::string encode(const Record& record, std::string_view identifier);
 
 private:
+    /// Sends the lines' datagrams with one system call where they fit.
+    void sendAll(std::span<const Record> records) const;
     bool sendDatagram(const std::string& message) const;
     /// Sends one message the way a single line goes, a memory file when it is too large.
     void send(const std::string& message) const;
@@ -38,6 +44,7 @@ private:
 
     std::string socketPath_;
     int socket_;
+    std::unique_ptr<BackgroundWriter> writer_;
 };
 
 } // namespace platform::log

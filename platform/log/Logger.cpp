@@ -4,18 +4,33 @@
 #include "platform/log/LineBatch.h"
 #include "platform/log/Logging.h"
 
+#include <mutex>
+#include <set>
 #include <span>
 
 namespace platform::log {
 
-Logger::Logger(std::string subsystem, std::string category)
-    : subsystem_(std::move(subsystem)), category_(std::move(category))
+namespace {
+
+/// The one copy of each name a logger was made with; never freed (a process has a handful).
+const std::string* kept(std::string_view name)
+{
+    static std::mutex* const mutex = new std::mutex;
+    static std::set<std::string, std::less<>>* const names = new std::set<std::string, std::less<>>;
+    const std::lock_guard lock(*mutex);
+    const auto found = names->find(name);
+    return found != names->end() ? &*found : &*names->emplace(name).first;
+}
+
+} // namespace
+
+Logger::Logger(std::string_view subsystem, std::string_view category) : subsystem_(kept(subsystem)), category_(kept(category))
 {
 }
 
 void Logger::log(Level level, std::string_view format, std::initializer_list<Argument> arguments) const
 {
-    Record record{level, subsystem_, category_,
+    Record record{level, *subsystem_, *category_,
                   render(format, std::span<const Argument>(arguments.begin(), arguments.size()))};
     if (LineBatch::hold(std::move(record)))
         return;

@@ -5,52 +5,84 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace platform::log {
 
 namespace {
-std::mutex sinkMutex;
-std::shared_ptr<Sink> currentSink;
-bool replaced = false;
-Level programLevel = Level::error;
 
-Level standardErrorLevel()
+/// Never destroyed: threads may still log while the process exits and its statics go.
+struct State {
+    std::mutex mutex;
+    std::shared_ptr<Sink> sink;
+    bool replaced = false;
+    Level programLevel = Level::error;
+    bool flushesAtExit = false;
+};
+
+State& state()
+{
+    static State* const shared = new State;
+    return *shared;
+}
+
+Level standardErrorLevel(Level programLevel)
 {
     const char* named = std::getenv(Logging::levelVariable);
     if (named == nullptr)
         return programLevel;
     return levelNamed(named).value_or(programLevel);
 }
+
 } // namespace
 
 std::shared_ptr<Sink> Logging::makeDefaultSink()
 {
     if (JournalSink::available())
         return std::make_shared<JournalSink>();
-    return std::make_shared<StandardErrorSink>(standardErrorLevel());
+    return std::make_shared<StandardErrorSink>(standardErrorLevel(state().programLevel));
 }
 
 std::shared_ptr<Sink> Logging::sink()
 {
-    std::lock_guard lock(sinkMutex);
-    if (!currentSink)
-        currentSink = makeDefaultSink();
-    return currentSink;
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.sink) {
+        shared.sink = makeDefaultSink();
+        // A sink may send in the background: what was logged before the process exits is sent.
+        if (!std::exchange(shared.flushesAtExit, true))
+            std::atexit(&Logging::flush);
+    }
+    return shared.sink;
 }
 
 void Logging::setSink(std::shared_ptr<Sink> sink)
 {
-    std::lock_guard lock(sinkMutex);
-    replaced = sink != nullptr;
-    currentSink = replaced ? std::move(sink) : makeDefaultSink();
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    shared.replaced = sink != nullptr;
+    shared.sink = shared.replaced ? std::move(sink) : makeDefaultSink();
 }
 
 void Logging::setStandardErrorLevel(Level level)
 {
-    std::lock_guard lock(sinkMutex);
-    programLevel = level;
-    if (!replaced)
-        currentSink.reset();
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    shared.programLevel = level;
+    if (!shared.replaced)
+        shared.sink.reset();
+}
+
+void Logging::flush()
+{
+    std::shared_ptr<Sink> current;
+    {
+        State& shared = state();
+        std::lock_guard lock(shared.mutex);
+        current = shared.sink;
+    }
+    if (current)
+        current->flush();
 }
 
 } // namespace platform::log

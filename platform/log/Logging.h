@@ -9,7 +9,8 @@ namespace platform::log {
 
 /// The process-wide destination of log lines. By default the journal when its socket exists, otherwise
 /// standard error, where only errors and faults are written unless `QV_LOG_LEVEL` names a lower level
-/// (`debug`, `info` or `default`) or the program sets another with `setStandardErrorLevel`.
+/// (`debug`, `info` or `default`) or the program sets another with `setStandardErrorLevel`. It is
+/// never destroyed, so threads that log while the process exits find it.
 class Logging {
 public:
     static constexpr const char* levelVariable = "QV_LOG_LEVEL";
@@ -20,6 +21,8 @@ public:
     static std::shared_ptr<Sink> makeDefaultSink();
     /// The least level standard error takes in this program when `QV_LOG_LEVEL` does not name one.
     static void setStandardErrorLevel(Level level);
+    /// Returns once every line logged before has left the process; also done when it exits.
+    static void flush();
 };
 
 } // namespace platform::log

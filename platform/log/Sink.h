@@ -27,6 +27,9 @@ public:
         for (const Record& record : records)
             write(record);
     }
+    /// Returns once every line taken before has been handed on; a sink that sends in the
+    /// background waits for it.
+    virtual void flush() {}
 };
 
 } // namespace platform::log

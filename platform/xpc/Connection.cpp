@@ -427,6 +427,7 @@ void Connection::readAvailable()
         return;
     }
     bufferedCharge_ = reader_.pendingBytes();
+    peerCheckedSinceRead_ = false;
     try {
         while (linked_) {
             auto frame = reader_.next();
@@ -492,8 +493,13 @@ void Connection::handle(Frame frame)
         invalidate(frame.arguments.front().error());
         return;
     }
-    if (accepted_ && !peerStillTrusted())
-        return;
+    // Every frame this read completed was sent before it: one check after the read proves for all
+    // of them what a check before each would.
+    if (accepted_ && !peerCheckedSinceRead_) {
+        if (!peerStillTrusted())
+            return;
+        peerCheckedSinceRead_ = true;
+    }
     if (frame.type == FrameType::welcome) {
         welcome();
         return;

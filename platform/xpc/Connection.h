@@ -165,6 +165,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> partialFrameSince_;
     std::chrono::steady_clock::time_point lastActivity_;
     bool awaitingDeadline_ = false;
+    /// The peer passed the checks since the last read: the frames that read completed may pass.
+    bool peerCheckedSinceRead_ = false;
     std::size_t bufferedCharge_ = 0;
 
     // Of an accepted connection: the listener's budget, released when the connection ends, and its delegate.

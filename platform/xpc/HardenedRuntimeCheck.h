@@ -19,7 +19,8 @@ class HardenedRuntimeCheck {
 public:
     /// Every check; run when the peer is verified.
     void requireAtVerification(const PinnedProcess& process);
-    /// What can change while the process runs (a tracer, newly mapped code); run before each message.
+    /// What can change while the process runs (a tracer, newly mapped code); run after each read, before
+    /// the messages it completes.
     /// The memory map is read again only when the size of the process's executable mappings changed.
     void requireBeforeMessage(const PinnedProcess& process);
 

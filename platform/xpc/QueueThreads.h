@@ -9,4 +9,8 @@ namespace platform::xpc {
 /// when no thread can be started, the job waits for one that can take it.
 void runOnQueueThread(std::function<void()> job);
 
+/// Whether a job waits for a thread of the pool: a queue that holds a thread gives it back then
+/// rather than run on or wait on its descriptor.
+bool queueThreadAwaited();
+
 } // namespace platform::xpc

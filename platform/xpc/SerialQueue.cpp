@@ -12,7 +12,7 @@ namespace {
 constexpr int tasksPerTurn = 64;
 // How long a queue that ran out of tasks keeps its thread to wait for its descriptor, where the next
 // message of a conversation usually arrives: it is then read at once rather than through the event
-// loop and a thread of the pool.
+// loop and a thread of the pool. Only while no other queue waits for a thread.
 constexpr int lingerMilliseconds = 1;
 } // namespace
 
@@ -50,15 +50,13 @@ void SerialQueue::drain()
                 tasks_.pop_front();
             }
         }
-        if (!task) {
-            if (disarmed_) {
-                pollfd entry{watched_, static_cast<short>(POLLIN | (writableWanted_ ? POLLOUT : 0)), 0};
-                if (::poll(&entry, 1, lingerMilliseconds) > 0) {
-                    task = [this] { readable(watchRegistration_); };
-                } else {
-                    EventLoop::shared().rearm(watchRegistration_, watched_, writableWanted_);
-                    disarmed_ = false;
-                }
+        if (!task && disarmed_) {
+            pollfd entry{watched_, static_cast<short>(POLLIN | (writableWanted_ ? POLLOUT : 0)), 0};
+            if (::poll(&entry, 1, queueThreadAwaited() ? 0 : lingerMilliseconds) > 0) {
+                task = [this] { readable(watchRegistration_); };
+            } else {
+                EventLoop::shared().rearm(watchRegistration_, watched_, writableWanted_);
+                disarmed_ = false;
             }
         }
         if (!task) {
@@ -74,6 +72,9 @@ void SerialQueue::drain()
         } catch (...) {
             // No exception leaves a queue thread: what failed is dropped, the queue goes on.
         }
+        // Another connection waits for a thread: this one takes its turn again behind it.
+        if (queueThreadAwaited())
+            break;
     }
     runOnQueueThread([self = shared_from_this()] { self->drain(); });
 }

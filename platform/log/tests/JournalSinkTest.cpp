@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace platform::log {
@@ -55,6 +56,20 @@ public:
     ~FakeJournal() { ::close(socket_); }
 
     const std::string& path() const { return path_; }
+
+    /// Queues one datagram of someone else's without waiting; false once the journal's queue is full.
+    bool fillOnce() const
+    {
+        const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        const char filler[] = "MESSAGE=filler\n";
+        const bool sent = ::sendto(sender, filler, sizeof filler - 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address),
+                                   sizeof address) > 0;
+        ::close(sender);
+        return sent;
+    }
 
     /// The next message, read from the memory file when one came with it.
     std::string receive() const
@@ -139,6 +154,47 @@ TEST(JournalSinkTest, SeveralLinesArriveInTheirOrderEvenWithATooLargeOneAmongThe
 
     for (const Record& record : records)
         EXPECT_EQ(parse(journal.receive()).at("MESSAGE"), record.text);
+    EXPECT_EQ(journal.receive(), "<nothing>");
+}
+
+TEST(JournalSinkTest, ACallerGoesOnWhileTheJournalDoesNotRead)
+{
+    FakeJournal journal;
+    JournalSink sink(journal.path());
+    // The journal's queue is full: a line sent now waits until the journal reads again.
+    int filled = 0;
+    while (journal.fillOnce())
+        ++filled;
+    ASSERT_GT(filled, 0);
+
+    sink.write(Record{Level::notice, "s", "c", "while the journal stalls"});
+    for (int i = 0; i < filled; ++i)
+        journal.receive();
+    sink.flush();
+    EXPECT_EQ(parse(journal.receive()).at("MESSAGE"), "while the journal stalls");
+}
+
+TEST(JournalSinkTest, LinesOfSeveralThreadsArriveEachInItsOrderOnceFlushed)
+{
+    FakeJournal journal;
+    JournalSink sink(journal.path());
+    // Fewer than the journal's queue holds by default (net.unix.max_dgram_qlen is 10).
+    constexpr int perThread = 3;
+    std::vector<std::thread> threads;
+    for (const std::string name : {"a", "b", "c"})
+        threads.emplace_back([&sink, name] {
+            for (int i = 0; i < perThread; ++i)
+                sink.write(Record{Level::debug, "s", "c", name + std::to_string(i)});
+        });
+    for (auto& thread : threads)
+        thread.join();
+    sink.flush();
+
+    std::map<char, int> next;
+    for (int i = 0; i < 3 * perThread; ++i) {
+        const std::string text = parse(journal.receive()).at("MESSAGE");
+        EXPECT_EQ(std::stoi(text.substr(1)), next[text.front()]++) << text;
+    }
     EXPECT_EQ(journal.receive(), "<nothing>");
 }
 

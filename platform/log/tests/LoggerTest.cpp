@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace platform::log {
 namespace {
@@ -87,6 +93,29 @@ TEST(LoggerTest, RemovingTheCaptureRestoresADefaultSink)
         auto capture = CapturingSink::install();
     }
     EXPECT_EQ(dynamic_cast<CapturingSink*>(Logging::sink().get()), nullptr);
+}
+
+// A program's threads may still log while its main thread returns and the statics are destroyed:
+// the static logger and the process's sink must still be there for them (ThreadSanitizer sees it).
+TEST(LoggerTest, AThreadLogsThroughAStaticLoggerWhileTheProcessExits)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
+        // Run at exit after the statics made below are gone: the thread logs meanwhile.
+        std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+        static const Logger logger("com.quorvel.QVInstallerApp", "a category whose name is kept on the heap");
+        std::thread([] {
+            for (;;)
+                logger.error("still logging");
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::xpc {
@@ -33,8 +34,12 @@ protected:
 
     static std::vector<std::string> callWith(const std::string& environment)
     {
-        ChildProcess client({"/usr/bin/env", environment, TestRoot::program("xpc_test_peer").string(), "client",
-                             serviceName, "0", "echo:reply:", "hello"});
+        // Under AddressSanitizer a preloaded library comes before its runtime, which it refuses
+        // unless told otherwise: the peer must run to be refused by the service.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string sanitizerOptions = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+        ChildProcess client({"/usr/bin/env", sanitizerOptions, environment, TestRoot::program("xpc_test_peer").string(),
+                             "client", serviceName, "0", "echo:reply:", "hello"});
         auto lines = client.readAllLines();
         client.finish();
         return lines;

@@ -5,6 +5,7 @@
 #include "app/services/tests/TestApplication.h"
 
 #include "DaemonTestRoot.h"
+#include "ListeningSocket.h"
 #include "TestPaths.h"
 
 #include "platform/di/Container.h"
@@ -20,7 +21,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace app {
 namespace {
@@ -58,8 +58,7 @@ public:
         daemon_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{(qvdaemon::testing::buildFolder() / "app/services/connection/tests" / program).string(), mode},
             ChildProcess::Options{.errorFile = folder_ / "daemon.log"});
-        for (int waited = 0; !fs::exists(socket()) && waited < 1000; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        qvdaemon::testing::waitUntilListening(socket());
     }
     void stop()
     {

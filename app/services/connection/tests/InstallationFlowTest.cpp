@@ -7,6 +7,7 @@
 
 #include "BlessTestBed.h"
 #include "DaemonTestRoot.h"
+#include "SanitizerSettings.h"
 #include "TestPaths.h"
 
 #include "core/FileSystemDomain.h"
@@ -156,7 +157,11 @@ TEST(InstallationFlowBlessingTest, ForAllUsersWithoutDaemonTheRunBlessesItAndItW
     platform::servicemanagement::testing::BlessTestBed bed;
     const auto bundle = bed.makeBundle(qvdaemon::testing::daemonExecutable(),
                                        (qvdaemon::testing::buildFolder() / "app/services/connection/tests/qvapp_flow_probe").string());
-    const auto probe = bed.probe(bundle);
+    // The bed gives the probe only the platform root: the sanitizers' settings come through env.
+    std::vector<std::string> settings = qvdaemon::testing::sanitizerSettings();
+    if (!settings.empty())
+        settings.insert(settings.begin(), "/usr/bin/env");
+    const auto probe = bed.probe(bundle, settings);
     EXPECT_EQ(probe->readLine(), "allSet succeeded");
     EXPECT_EQ(probe->finish(), 0);
     const auto files = bed.files();
