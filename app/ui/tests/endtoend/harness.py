@@ -71,11 +71,11 @@ class Collector:
         class Handler(BaseHTTPRequestHandler):
             def do_POST(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                with collector._lock:
+                    collector.batches.append((self.path, json.loads(body)))
                 if collector.hang:
                     time.sleep(WAIT_SECONDS)
                     return
-                with collector._lock:
-                    collector.batches.append((self.path, json.loads(body)))
                 self.send_response(200)
                 self.send_header("Content-Type", "application/json")
                 self.end_headers()
@@ -303,7 +303,7 @@ class App:
         delete = connection.intern_atom("WM_DELETE_WINDOW")
         message = xevent.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
-        connection.flush()
+        connection.sync()
         connection.close()
 
     def wait_exit(self, seconds=WAIT_SECONDS):

@@ -78,9 +78,7 @@ class Scenario(unittest.TestCase):
     def test_a_collector_that_never_answers_does_not_hold_the_application_at_termination(self):
         self.require_collector()
         app = self.start(installed=("chrome",), collector_hangs=True)
-        # Closed once the user has seen the page: with Qt 6.4 on X11, a close request that arrives
-        # while the window loads its first page is now and then never delivered.
-        self.wait_for_configuration_page(app)
+        app.find("frame", "Quorvel Installer")
 
         started = time.monotonic()
         app.press_close_control()
@@ -88,6 +86,8 @@ class Scenario(unittest.TestCase):
         self.assertEqual(app.wait_exit(), 0)
         self.assertLess(time.monotonic() - started, 10)
         self.assertFalse(app.logged("Flushed tracking events."))
+        # The close came while the splash showed: the first page never started the installer.
+        self.assertEqual(self.collector.event_names(), ["Installer Closed"], app.stderr())
 
     def wait_for_configuration_page(self, app):
         app.find("push button", "Install")

@@ -3,6 +3,7 @@ import QtTest
 import QVInstaller
 import QVInstaller.Components
 import PageTests
+import "../../components/tests/screenshots.js" as Screenshots
 
 // A test case that shows one page of a real main-window model, in a window of the smallest size.
 TestCase {
@@ -74,18 +75,10 @@ TestCase {
         return button
     }
 
-    // Keeps a picture of the page in the light and the dark appearance.
-    function screenshot(name) {
-        const folder = PageTestServices.artefactsFolder()
-        if (folder === "")
-            return
-        for (const dark of [false, true]) {
-            PageTestServices.setDarkAppearance(dark)
-            waitForRendering(stage)
-            const image = grabImage(stage)
-            image.save(folder + "/" + name + (dark ? "-dark" : "-light") + ".png")
-        }
-        PageTestServices.setDarkAppearance(false)
+    // Keeps a picture of the window in each appearance, once every text of the page (or of the
+    // given items, such as a dialog over the page) stands out from what it is drawn on.
+    function screenshot(name, textRoots) {
+        Screenshots.shoot(testCase, stage, name, textRoots ?? [page])
     }
 
     function cleanup() {
@@ -96,5 +89,6 @@ TestCase {
         page = null
         windowModel = null
         PageTestServices.reset()
+        testDesktop.preferDark(false)
     }
 }

@@ -52,7 +52,7 @@ PageTestCase {
         manager.showAlert = true
         tryVerify(() => dialog.opened)
         compare(dialog.configuration.buttons.map(button => button.title), ["Go back", "Close anyway"])
-        screenshot("close-confirmation")
+        screenshot("close-confirmation", [dialog.contentItem])
 
         mouseClick(dialogButton(dialog, 0))
         tryVerify(() => !manager.showAlert)

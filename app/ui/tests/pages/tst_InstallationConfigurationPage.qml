@@ -211,7 +211,7 @@ PageTestCase {
         tryVerify(() => dialog.opened)
         compare(dialog.configuration.message, model.dialogMessage)
         compare(dialog.configuration.buttons.map(button => button.title), ["Continue", "Cancel"])
-        screenshot("continue-installation-dialog")
+        screenshot("continue-installation-dialog", [dialog.contentItem])
 
         mouseClick(dialogButton(dialog, 1))
         tryVerify(() => !model.showDialog)
