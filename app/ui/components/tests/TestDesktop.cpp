@@ -104,6 +104,12 @@ double TestDesktop::strongestContrast(QQuickItem* item, const QColor& against) c
     return image.isNull() ? 1.0 : testing::strongestContrast(image, drawnArea(item, image), against);
 }
 
+bool TestDesktop::drawnAlike(QQuickItem* a, QQuickItem* b) const
+{
+    const QImage image = drawn(a);
+    return !image.isNull() && a->window() == b->window() && image.copy(drawnArea(a, image)) == image.copy(drawnArea(b, image));
+}
+
 QColor TestDesktop::drawnColor(QQuickItem* item, qreal x, qreal y) const
 {
     const QImage image = drawn(item);

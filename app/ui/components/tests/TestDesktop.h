@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE QStringList lowContrastTexts(QQuickItem* root, double minimum) const;
     /// The highest contrast that a pixel of `item`, as its window draws it now, has against `against`.
     Q_INVOKABLE double strongestContrast(QQuickItem* item, const QColor& against) const;
+    /// Whether the window draws `a` and `b` now pixel for pixel alike.
+    Q_INVOKABLE bool drawnAlike(QQuickItem* a, QQuickItem* b) const;
     /// The colour the window draws now at the point (x, y) of `item`.
     Q_INVOKABLE QColor drawnColor(QQuickItem* item, qreal x, qreal y) const;
     Q_INVOKABLE double contrast(const QColor& a, const QColor& b) const;
