@@ -58,6 +58,7 @@ class Scenario(unittest.TestCase):
         app = self.start(installed=("chrome",), default="chrome")
         app.find("frame", "Quorvel Installer")
         app.screenshot("splash")
+        self.assertEqual(app.window_role(), "main-window")
         self.wait_for_configuration_page(app)
         width, height = app.window_size()
         self.assertGreaterEqual(width, 720)
@@ -119,6 +120,20 @@ class Scenario(unittest.TestCase):
                 continue
         raise AssertionError(f"closing the window never asked with {button!r}")
 
+    def check_progress_bar_as_a_screen_reader_hears_it(self, app, changes):
+        """The installing page's bar: a value between 0 and 1, announced as it rises."""
+        name = "Installation in progress…"
+        bar = app.find("progress bar", name)
+        value = bar.queryValue()
+        self.assertEqual((value.minimumValue, value.maximumValue), (0.0, 1.0))
+        self.assertTrue(0.0 <= value.currentValue <= 1.0, value.currentValue)
+        app.screenshot("installing")
+        heard = harness.eventually(lambda: changes.of(name) if len(changes.of(name)) >= 3 else None,
+                                   "a screen reader to hear the bar rise")
+        changes.stop()
+        self.assertEqual(heard, sorted(heard))
+        self.assertTrue(all(0.0 < value <= 1.0 for value in heard), heard)
+
     def descriptors(self, folder):
         """The folders that hold an extension descriptor under this root's Application Support."""
         support = folder / "Library/Application Support"
@@ -132,7 +147,9 @@ class Scenario(unittest.TestCase):
         self.set_check_box(app, "Install for all users", False)
         app.screenshot("configuration-chosen")
 
+        changes = harness.ValueChanges()
         app.click(app.find("push button", "Install"))
+        self.check_progress_bar_as_a_screen_reader_hears_it(app, changes)
         done = app.find("push button", "Open Quorvel in your default browser")
         app.screenshot("all-set")
 
@@ -174,6 +191,39 @@ class Scenario(unittest.TestCase):
 
         app.press_close_control()
         self.assertEqual(app.wait_exit(), 0)
+
+    def test_a_keyboard_user_chooses_and_installs_without_the_pointer(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        state = lambda role, name, which: app.find(role, name).getState().contains(which)
+        checked = lambda name: state("check box", name, pyatspi.STATE_CHECKED)
+
+        def tab_to(role, name):
+            app.press_keys("Tab")
+            harness.eventually(lambda: state(role, name, pyatspi.STATE_FOCUSED), f"Tab to reach {name!r}")
+
+        tab_to("check box", "Chrome")
+        app.press_keys("space")
+        harness.eventually(lambda: not checked("Chrome"), "Space to clear Chrome")
+        tab_to("check box", "Edge")
+        app.press_keys("Return")
+        harness.eventually(lambda: checked("Edge"), "Return to check Edge")
+        # Firefox is not installed: Tab passes its check box by.
+        tab_to("check box", "Install for all users")
+        if checked("Install for all users"):
+            app.press_keys("space")
+            harness.eventually(lambda: not checked("Install for all users"), "Space to clear all users")
+        tab_to("push button", "Install")
+        app.screenshot("configuration-keyboard")
+
+        app.press_keys("Return")
+        app.find("push button", "Close")
+        tab_to("push button", "Close")
+        app.screenshot("all-set-keyboard")
+        app.press_keys("space")
+
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.descriptors(self.desktop.home), ["Microsoft Edge/External Extensions"])
 
     def test_chrome_and_edge_for_all_users_through_the_blessed_daemon(self):
         if os.geteuid() != 0:
