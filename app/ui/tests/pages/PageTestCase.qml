@@ -40,8 +40,11 @@ TestCase {
 
     // Shows the page in place of the one shown before, as the main window does.
     function showPage(url, properties) {
-        if (page)
+        if (page) {
             page.destroy()
+            // The page goes now, as the main window's page switch replaces it at once.
+            wait(0)
+        }
         const component = Qt.createComponent(url)
         verify(component.status === Component.Ready, component.errorString())
         page = createTemporaryObject(component, stage, Object.assign({ width: stage.width, height: stage.height }, properties))
