@@ -106,7 +106,8 @@ QRect AccessibleProgressBar::rect() const
 QAccessible::State AccessibleProgressBar::state() const
 {
     QAccessible::State state;
-    state.invisible = window() == nullptr || !window()->isVisible() || !bar()->isVisible() || qFuzzyIsNull(bar()->opacity());
+    state.invisible =
+        window() == nullptr || !window()->isVisible() || !bar()->isVisible() || qFuzzyIsNull(bar()->opacity());
     state.readOnly = true;
     return state;
 }

@@ -36,8 +36,6 @@ T.CheckBox {
 
     indicator: Rectangle {
         objectName: "checkbox-indicator"
-        x: 0
-        y: 0
         implicitWidth: 20
         implicitHeight: 20
         radius: 4

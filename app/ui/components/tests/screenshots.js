@@ -9,10 +9,10 @@ function show(testCase, appearance) {
                        5000, "the " + appearance.name + " appearance")
 }
 
-// Saves `item` as its window draws it (each grab draws the window afresh) in each of the test desktop's appearances, as
-// <name>-<appearance>.png in the screenshot folder, once every text under each of `textRoots` (the
-// item itself when none are given) stands out enough from what it is drawn on. Ends in the light
-// appearance.
+// Saves `item` as its window draws it (each grab draws the window afresh) in each of the test
+// desktop's appearances, as <name>-<appearance>.png in the screenshot folder, once every text under
+// each of `textRoots` (the item itself when none are given) stands out enough from what it is drawn
+// on. Ends in the light appearance.
 function shoot(testCase, item, name, textRoots) {
     const roots = textRoots ?? [item]
     const appearances = testDesktop.appearances()

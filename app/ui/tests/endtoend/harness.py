@@ -380,7 +380,11 @@ class Session:
     """The accessibility bus of the session; started once, before any application."""
 
     def __init__(self):
-        self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        # The bus's socket goes in the runtime folder, named after the display: sessions on the same
+        # display number of different X servers would meet in a shared one.
+        self.runtime = Path(tempfile.mkdtemp(prefix="qv-e2e-runtime-"))
+        environment = dict(os.environ, XDG_RUNTIME_DIR=str(self.runtime))
+        self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=environment,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         eventually(self._bus_address, "the accessibility bus")
 
@@ -393,6 +397,7 @@ class Session:
     def stop(self):
         self.bus.terminate()
         self.bus.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def temporary_folder():
