@@ -1,6 +1,6 @@
 """Drives the real QVInstallerApp as a user would: a desktop of fake browsers, the window's controls
-found through the accessibility tree (AT-SPI) and clicked with real pointer events (xdotool), and a
-loopback collector for the analytics traffic. Runs inside session.sh."""
+found through the accessibility tree (AT-SPI) and used with real pointer and keyboard events
+(xdotool), and a loopback collector for the analytics traffic. Runs inside session.sh."""
 
 import contextlib
 import json

@@ -110,15 +110,9 @@ class Scenario(unittest.TestCase):
         actions.doAction(names.index("Toggle"))
 
     def ask_to_close(self, app, button):
-        """Presses the window's close control until the close confirmation shows `button`, as a user
-        presses again when the dialog that just went away has not quite finished going."""
-        for _ in range(5):
-            app.press_close_control()
-            try:
-                return app.find("push button", button, seconds=3)
-            except AssertionError:
-                continue
-        raise AssertionError(f"closing the window never asked with {button!r}")
+        """Presses the window's close control once: the close confirmation shows `button`."""
+        app.press_close_control()
+        return app.find("push button", button)
 
     def check_progress_bar_as_a_screen_reader_hears_it(self, app, changes):
         """The installing page's bar: a value between 0 and 1, announced as it rises."""
