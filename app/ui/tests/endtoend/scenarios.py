@@ -2,6 +2,7 @@
 scenarios.py <build dir> <artefacts dir> <scenario>"""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -32,6 +33,8 @@ class Scenario(unittest.TestCase):
         cls.session.stop()
 
     def setUp(self):
+        # Only this run's screenshots stay, so that none of them shows an earlier build.
+        shutil.rmtree(self.artefacts(), ignore_errors=True)
         self.folder = harness.temporary_folder()
         self.collector = None
         self.app = None
@@ -47,8 +50,11 @@ class Scenario(unittest.TestCase):
         if ISOLATED:
             self.collector = harness.Collector(self.folder, hang=collector_hangs)
         self.desktop = harness.Desktop(self.folder, installed=installed, default=default)
-        self.app = harness.App(PROGRAM, self.desktop, ARTEFACTS / self.id().split(".")[-1], PROXY)
+        self.app = harness.App(PROGRAM, self.desktop, self.artefacts(), PROXY)
         return self.app
+
+    def artefacts(self):
+        return ARTEFACTS / self.id().split(".")[-1]
 
     def require_collector(self):
         if not ISOLATED:
