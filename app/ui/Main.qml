@@ -1,7 +1,8 @@
 import QtQuick
 
-// The application's one window. Its size is bound to the main window's bounds; the default size
-// lies below them, so the window opens at their minimum.
+// The application's one window, identified as "main-window". Its size is bound to the main
+// window's bounds; the default size lies below them, so the window opens at their minimum. It is
+// shown by the application once the window system has its identifier too.
 Window {
     id: window
 
@@ -13,7 +14,7 @@ Window {
     maximumHeight: mainWindow.maximumHeight
     width: Math.min(Math.max(defaultSize.width, minimumWidth), maximumWidth)
     height: Math.min(Math.max(defaultSize.height, minimumHeight), maximumHeight)
-    visible: true
+    objectName: "main-window"
 
     MainWindow {
         id: mainWindow

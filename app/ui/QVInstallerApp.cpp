@@ -2,6 +2,7 @@
 
 #include "app/services/AppRegistrations.h"
 #include "app/services/BundleInfo.h"
+#include "app/ui/AccessibleProgressBar.h"
 #include "app/ui/AppDelegate.h"
 #include "app/ui/NoDisplayGuard.h"
 #include "app/ui/ResourceBundle.h"
@@ -64,10 +65,15 @@ int QVInstallerApp::main(int argc, char* argv[])
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr)
         return 1;
+    // On X11 the window's identifier is its role (WM_WINDOW_ROLE), which Qt sets from this property
+    // when it creates the window, that is when it first shows it.
+    window->setProperty("_q_xcb_wm_window_role", window->objectName().toUtf8());
+    AccessibleProgressBar::install();
     // Launching has finished once the window shows its first frame; the analytics client is made
     // then, well before start-up detection sends the first event.
     QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, &AppDelegate::applicationDidFinishLaunching,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->show();
     return QGuiApplication::exec();
 }
 

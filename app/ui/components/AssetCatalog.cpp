@@ -28,11 +28,12 @@ QUrl AssetCatalog::imageUrl(const QString& name, bool dark) const
                                                                    : ResourceBundle::Appearance::light));
 }
 
-QUrl AssetCatalog::existingImageUrl(const ImageResource& image)
+QUrl AssetCatalog::existingImageUrl(const ImageResource& image, bool dark)
 {
     if (image.name().isEmpty())
         return {};
-    return existing(image.url());
+    return existing(image.bundle()->imageUrl(image.name(), dark ? ResourceBundle::Appearance::dark
+                                                                 : ResourceBundle::Appearance::light));
 }
 
 QUrl AssetCatalog::existing(const QUrl& url)

@@ -35,8 +35,8 @@ public:
     /// a picture has a dark variant.
     Q_INVOKABLE QUrl imageUrl(const QString& name, bool dark = false) const;
 
-    /// The picture's address when the bundle holds it; empty otherwise.
-    static QUrl existingImageUrl(const ImageResource& image);
+    /// The picture's address in the given appearance when the bundle holds it; empty otherwise.
+    static QUrl existingImageUrl(const ImageResource& image, bool dark = false);
 
 signals:
     void darkChanged();

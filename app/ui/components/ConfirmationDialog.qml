@@ -5,6 +5,8 @@ import QtQuick.Templates as T
 // A modal dialog of the window that asks the user to confirm. It is shown while `isPresented` is
 // true; when it goes away (a button, or Escape, which runs no action) it emits `dismissed`, and the
 // owner sets its Boolean back to false. A button runs its action once, then dismisses the dialog.
+// It takes the keyboard when it opens: its first button has the focus, Tab moves it among the
+// buttons, and Space or Return presses the one that has it.
 T.Dialog {
     id: dialog
 
@@ -34,10 +36,13 @@ T.Dialog {
     onIsPresentedChanged: isPresented ? open() : close()
     Component.onCompleted: if (isPresented) open()
     onClosed: dismissed()
-
-    SystemPalette {
-        id: systemPalette
+    // Given as by Tab, so that the first button shows that it has the keyboard.
+    onOpened: {
+        const first = buttons.itemAt(0)
+        if (first && first.item)
+            first.item.forceActiveFocus(Qt.TabFocusReason)
     }
+    focus: true
 
     T.Overlay.modal: Rectangle {
         color: "#59000000"
@@ -60,7 +65,7 @@ T.Dialog {
             wrapMode: Text.Wrap
             font.pixelSize: 16
             font.weight: Font.DemiBold
-            color: systemPalette.windowText
+            color: SystemColors.label
         }
 
         Text {
@@ -69,7 +74,7 @@ T.Dialog {
             text: dialog.configuration.message
             wrapMode: Text.Wrap
             font.pixelSize: 14
-            color: systemPalette.windowText
+            color: SystemColors.label
         }
 
         Row {
@@ -77,6 +82,7 @@ T.Dialog {
             spacing: 12
 
             Repeater {
+                id: buttons
                 model: dialog.configuration.buttons
 
                 delegate: Loader {

@@ -30,10 +30,6 @@ Item {
             actionView.parent = actionSlot
     }
 
-    SystemPalette {
-        id: systemPalette
-    }
-
     HoverHandler {
         id: hover
         enabled: !card.unavailable
@@ -97,7 +93,7 @@ Item {
                     maximumLineCount: 1
                     font.pixelSize: 16
                     font.weight: Font.Bold
-                    color: systemPalette.windowText
+                    color: SystemColors.label
                 }
 
                 QVBadge {
@@ -122,7 +118,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 14
-                color: systemPalette.windowText
+                color: SystemColors.label
             }
         }
 

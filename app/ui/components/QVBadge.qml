@@ -1,8 +1,9 @@
 import QtQuick
 import QVInstaller.Components
 
-// A capsule with an icon and a short label. The icon keeps its own size (and its own colours) in a
-// 10-point slot with 5 points above and below.
+// A capsule with an icon and a short label. The icon keeps its own size in a 10-point frame with 5
+// points above and below; it is drawn in its own colours, which its dark variant matches to the
+// dark capsule.
 Item {
     id: badge
 
@@ -38,7 +39,7 @@ Item {
             Image {
                 id: icon
                 anchors.centerIn: parent
-                source: badge.configuration.imageUrl
+                source: badge.configuration.imageUrl(AssetCatalog.dark)
             }
         }
 

@@ -11,9 +11,9 @@ QVBadgeConfiguration::QVBadgeConfiguration(ImageResource imageResource, QString 
 {
 }
 
-QUrl QVBadgeConfiguration::imageUrl() const
+QUrl QVBadgeConfiguration::imageUrl(bool dark) const
 {
-    return imageResource_ ? AssetCatalog::existingImageUrl(*imageResource_) : QUrl();
+    return imageResource_ ? AssetCatalog::existingImageUrl(*imageResource_, dark) : QUrl();
 }
 
 QString QVBadgeConfiguration::foregroundColorName() const

@@ -17,7 +17,6 @@ namespace app {
 class QVBadgeConfiguration {
     Q_GADGET
     QML_VALUE_TYPE(badgeConfiguration)
-    Q_PROPERTY(QUrl imageUrl READ imageUrl CONSTANT)
     Q_PROPERTY(QString labelKey READ labelKey CONSTANT)
     Q_PROPERTY(QString foregroundColor READ foregroundColorName CONSTANT)
     Q_PROPERTY(QString backgroundColor READ backgroundColorName CONSTANT)
@@ -32,8 +31,9 @@ public:
     const std::optional<ColorResource>& foregroundColor() const { return foregroundColor_; }
     const std::optional<ColorResource>& backgroundColor() const { return backgroundColor_; }
 
-    /// The icon's address, empty when the bundle has no such picture.
-    QUrl imageUrl() const;
+    /// The icon's address in the given appearance, empty when the bundle has no such picture. QML
+    /// passes `AssetCatalog.dark`, so that the icon follows the appearance.
+    Q_INVOKABLE QUrl imageUrl(bool dark) const;
     QString foregroundColorName() const;
     QString backgroundColorName() const;
 

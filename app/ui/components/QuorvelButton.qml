@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 
 // The shape both button styles share: a 16-point medium label, optionally followed by an image,
 // padded 8 by 20 points on a rounded rectangle whose colour the style picks from the button's state.
+// A keyboard reaches it with Tab, which rings it, and presses it with Space or Return.
 T.Button {
     id: control
 
@@ -24,6 +25,10 @@ T.Button {
     rightPadding: 20
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+    // Space presses a button by itself; Return and Enter click it as well.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Row {
         spacing: 8
@@ -49,5 +54,10 @@ T.Button {
         color: control.backgroundColor
         border.width: control.borderColorName === "" ? 0 : 1
         border.color: AssetCatalog.color(control.borderColorName, AssetCatalog.dark)
+
+        FocusRing {
+            shown: control.visualFocus
+            shapeRadius: parent.radius
+        }
     }
 }

@@ -45,21 +45,12 @@ Item {
         configuration: item.configuration
         availability: item.availability
         selected: item.selected
-        actionView: InstallationItemCheckBox {
+        actionView: QuorvelCheckBox {
             objectName: "installation-item-toggle"
             checked: item.selected
             enabled: item.availability !== OptionAvailability.Unavailable
             Accessible.name: qsTrId(item.configuration.titleKey)
-            // A screen reader's actions ask as a click does; left to Qt they would flip the box
-            // alone, behind its owner's back, even when the item is unavailable.
-            Accessible.onToggleAction: accessibleClick()
-            Accessible.onPressAction: accessibleClick()
             onClicked: item.toggle()
-
-            function accessibleClick() {
-                if (enabled)
-                    item.toggle()
-            }
 
             QVPopover {
                 objectName: "installation-item-popover"

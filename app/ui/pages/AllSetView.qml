@@ -35,12 +35,10 @@ Item {
             color: SystemColors.label
         }
 
-        Text {
+        PageParagraph {
+            objectName: "all-set-description"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             text: page.hasConfiguration ? qsTrId(page.configuration.descriptionKey) : ""
-            color: SystemColors.label
         }
 
         Loader {

@@ -30,12 +30,10 @@ Item {
             color: SystemColors.label
         }
 
-        Text {
+        PageParagraph {
+            objectName: "authorization-error-body"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             text: qsTrId("authorization_not_given_text")
-            color: SystemColors.label
         }
 
         QuorvelPrimaryButtonStyle {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QVInstaller
 import QVInstaller.Components
@@ -54,44 +53,17 @@ Item {
             model: page.model
         }
 
-        CheckBox {
-            id: allUsers
+        QuorvelCheckBox {
             objectName: "installation-configuration-all-users-toggle"
             visible: !page.nothingInstalled
             Layout.fillWidth: true
             checked: page.model.installGlobally
-            onToggled: page.model.installGlobally = checked
+            onClicked: page.model.installGlobally = !page.model.installGlobally
             text: qsTrId("install_for_all_users")
             Accessible.description: qsTrId("firefox_install_only_current_user")
-            // Left to Qt, a screen reader's actions would flip the box without telling the model.
-            Accessible.onToggleAction: page.model.installGlobally = !page.model.installGlobally
-            Accessible.onPressAction: page.model.installGlobally = !page.model.installGlobally
-            spacing: 4
-            padding: 0
-
-            indicator: Rectangle {
-                x: allUsers.leftPadding
-                y: allUsers.topPadding + 2
-                implicitWidth: 20
-                implicitHeight: 20
-                radius: 4
-                color: allUsers.checked ? AssetCatalog.color("BorderInteractive", AssetCatalog.dark)
-                                        : AssetCatalog.color("Background", AssetCatalog.dark)
-                border.width: allUsers.checked ? 0 : 1
-                border.color: AssetCatalog.color("BorderSecondary", AssetCatalog.dark)
-
-                Text {
-                    anchors.centerIn: parent
-                    visible: allUsers.checked
-                    text: "\u2713"
-                    color: "white"
-                    font.pixelSize: 14
-                    font.weight: Font.Bold
-                }
-            }
 
             contentItem: Column {
-                leftPadding: allUsers.indicator.width + allUsers.spacing + 4
+                leftPadding: 4
                 spacing: 4
 
                 Text {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import QVInstaller
 import QVInstaller.Components
 
@@ -57,22 +58,30 @@ Item {
                 Layout.fillWidth: true
                 spacing: 4
 
-                Rectangle {
+                // A determinate bar from 0 to 1: a screen reader reads its value and bounds.
+                T.ProgressBar {
                     id: bar
                     objectName: "installing-page-progress-bar"
                     readonly property color tint: AssetCatalog.color(page.failed ? "BorderDanger" : "BorderInfo", AssetCatalog.dark)
                     Layout.fillWidth: true
                     implicitHeight: 6
-                    radius: height / 2
-                    color: AssetCatalog.color("BorderTertiary", AssetCatalog.dark)
-                    Accessible.role: Accessible.ProgressBar
+                    from: 0
+                    to: 1
+                    value: page.model.progressValue
                     Accessible.name: qsTrId("installation_in_progress")
 
-                    Rectangle {
-                        width: parent.width * Math.max(0, Math.min(1, page.model.progressValue))
-                        height: parent.height
-                        radius: parent.radius
-                        color: bar.tint
+                    background: Rectangle {
+                        radius: height / 2
+                        color: AssetCatalog.color("BorderTertiary", AssetCatalog.dark)
+                    }
+
+                    contentItem: Item {
+                        Rectangle {
+                            width: parent.width * bar.position
+                            height: parent.height
+                            radius: height / 2
+                            color: bar.tint
+                        }
                     }
                 }
 

@@ -1,7 +1,7 @@
 #include "app/ui/components/DesktopAppearance.h"
+#include "app/ui/components/tests/PortalSettings.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QProcess>
@@ -23,32 +23,6 @@ void ensureApplication()
     static char* argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
 }
-
-// The settings part of the desktop portal, answering with one colour scheme.
-class Portal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    uint scheme = 0;
-
-    void change(uint value)
-    {
-        scheme = value;
-        emit SettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(value));
-    }
-
-public slots:
-    QDBusVariant Read(const QString& group, const QString& key)
-    {
-        if (group != "org.freedesktop.appearance" || key != "color-scheme")
-            return QDBusVariant(QString());
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-    }
-
-signals:
-    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-};
 
 // A session bus of the test's own, with the portal on it when asked for.
 class DesktopAppearanceTest : public ::testing::Test {
@@ -86,9 +60,7 @@ protected:
 
     void offerPortal()
     {
-        ASSERT_TRUE(service_->registerObject("/org/freedesktop/portal/desktop", &portal_,
-                                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        ASSERT_TRUE(service_->registerService("org.freedesktop.portal.Desktop"));
+        ASSERT_TRUE(portal_.offerOn(*service_));
     }
 
     static void preferDarkPalette()
@@ -103,7 +75,7 @@ protected:
     QString address_;
     std::unique_ptr<QDBusConnection> service_;
     std::unique_ptr<QDBusConnection> client_;
-    Portal portal_;
+    testing::PortalSettings portal_;
     QPalette light_;
     static inline int connections_ = 0;
 };
@@ -185,5 +157,3 @@ TEST_F(DesktopAppearanceTest, WithoutABusThePaletteDecides)
 
 } // namespace
 } // namespace app
-
-#include "DesktopAppearanceTest.moc"

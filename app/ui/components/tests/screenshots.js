@@ -1,13 +1,28 @@
-// Saves `item` as it is drawn on a light and on a dark desktop, as <name>-light.png and
-// <name>-dark.png in the screenshot folder, then returns to light.
-function shoot(testCase, item, name) {
-    for (const appearance of ["light", "dark"]) {
-        testDesktop.preferDark(appearance === "dark")
-        let saved = false
-        item.grabToImage(function (result) {
-            saved = result.saveToFile(testDesktop.screenshotPath(name + "-" + appearance))
-        })
-        testCase.tryVerify(function () { return saved }, 5000, "screenshot " + name + "-" + appearance)
+// The contrast every text needs against what it is drawn on: the usual bar for body text.
+const minimumTextContrast = 4.5
+
+// Takes the appearance and waits until the window draws in it: the application's connection has
+// heard the desktop's setting, and the asset catalog follows it.
+function show(testCase, appearance) {
+    testCase.verify(testDesktop.showAppearance(appearance), "the test desktop has no session bus for its portal")
+    testCase.tryVerify(() => testDesktop.announcedScheme === appearance.scheme && AssetCatalog.dark === appearance.dark,
+                       5000, "the " + appearance.name + " appearance")
+}
+
+// Saves `item` as its window draws it (each grab draws the window afresh) in each of the test
+// desktop's appearances, as <name>-<appearance>.png in the screenshot folder, once every text under
+// each of `textRoots` (the item itself when none are given) stands out enough from what it is drawn
+// on. Ends in the light appearance.
+function shoot(testCase, item, name, textRoots) {
+    const roots = textRoots ?? [item]
+    const appearances = testDesktop.appearances()
+    for (const appearance of appearances) {
+        show(testCase, appearance)
+        for (const root of roots) {
+            const failures = testDesktop.lowContrastTexts(root, minimumTextContrast)
+            testCase.verify(failures.length === 0, name + ", " + appearance.name + ": " + failures.join("; "))
+        }
+        testCase.verify(testDesktop.saveScreenshot(item, name + "-" + appearance.name), "screenshot " + name + "-" + appearance.name)
     }
-    testDesktop.preferDark(false)
+    show(testCase, appearances[0])
 }

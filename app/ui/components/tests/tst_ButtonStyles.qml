@@ -37,6 +37,12 @@ Item {
         signalName: "clicked"
     }
 
+    SignalSpy {
+        id: secondaryClicks
+        target: secondary
+        signalName: "clicked"
+    }
+
     TestCase {
         name: "ButtonStyles"
         when: windowShown
@@ -47,6 +53,9 @@ Item {
             secondary.enabled = true
             mouseMove(root, root.width - 1, root.height - 1)
             primaryClicks.clear()
+            secondaryClicks.clear()
+            primary.focus = false
+            secondary.focus = false
             waitForItemPolished(stage.children[0])
         }
 
@@ -155,6 +164,34 @@ Item {
             verify(primary.width > label.width + 40 + 16)
             Screenshots.shoot(this, stage, "button-primary-with-image")
             primary.icon.source = ""
+        }
+    
+        function test_theKeyboardRingsTheButtonAndPressesItOnce_data() {
+            return [
+                {tag: "primary, Space", button: primary, clicks: primaryClicks, key: Qt.Key_Space},
+                {tag: "primary, Return", button: primary, clicks: primaryClicks, key: Qt.Key_Return},
+                {tag: "primary, Enter", button: primary, clicks: primaryClicks, key: Qt.Key_Enter},
+                {tag: "secondary, Space", button: secondary, clicks: secondaryClicks, key: Qt.Key_Space},
+                {tag: "secondary, Return", button: secondary, clicks: secondaryClicks, key: Qt.Key_Return},
+            ]
+        }
+
+        function test_theKeyboardRingsTheButtonAndPressesItOnce(data) {
+            const ring = findChild(data.button, "focus-ring")
+            compare(ring.visible, false)
+            data.button.forceActiveFocus(Qt.TabFocusReason)
+            verify(data.button.visualFocus)
+            compare(ring.visible, true)
+            keyClick(data.key)
+            compare(data.clicks.count, 1)
+            if (data.key === Qt.Key_Space)
+                Screenshots.shoot(this, stage, "button-" + data.tag.split(",")[0] + "-keyboard-focus")
+        }
+
+        function test_aClickFocusesWithoutARing() {
+            mouseClick(primary)
+            verify(primary.activeFocus)
+            compare(findChild(primary, "focus-ring").visible, false)
         }
     }
 }

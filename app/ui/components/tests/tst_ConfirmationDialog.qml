@@ -116,5 +116,24 @@ Rectangle {
             compare(dialog.configuration.message, "install")
             compare(dialog.configuration.title, "Continue the installation?")
         }
+    
+        function test_theFirstButtonHasTheKeyboardAndTabStaysInTheDialog() {
+            dialog.configuration = closeConfirmation()
+            root.showDialog = true
+            tryCompare(dialog, "opened", true)
+            verify(button(0).activeFocus)
+            compare(findChild(button(0), "focus-ring").visible, true)
+            keyClick(Qt.Key_Tab)
+            verify(button(1).activeFocus)
+            compare(findChild(button(1), "focus-ring").visible, true)
+            compare(findChild(button(0), "focus-ring").visible, false)
+            keyClick(Qt.Key_Tab)
+            verify(button(0).activeFocus)
+            keyClick(Qt.Key_Backtab)
+            verify(button(1).activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(root.ran, ["close"])
+            compare(root.showDialog, false)
+        }
     }
 }

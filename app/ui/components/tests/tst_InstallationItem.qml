@@ -108,7 +108,6 @@ Item {
                 compare(shadow.width, card.width)
                 compare(shadow.height, card.height)
             }
-            Screenshots.shoot(this, stage, "card-hovered-" + data.tag)
             mouseMove(root, root.width - 1, root.height - 1)
             compare(findChild(background(), "hover-shadow-loader").item, null)
         }

@@ -73,7 +73,7 @@ Item {
         }
 
         function test_aLargerIconKeepsItsSizeAndOverflowsItsSlot() {
-            badge.configuration = Configurations.badge("BadgeAccount", "installed",
+            badge.configuration = Configurations.badge("ExternalLink", "installed",
                                                        "BadgeNeutralForeground", "BadgeNeutralBackground")
             const slot = find("installation-item-badge-icon")
             const icon = slot.children[0]
@@ -82,6 +82,31 @@ Item {
             compare(icon.height, 16)
             compare(icon.x, (10 - 16) / 2)
             compare(icon.y, (20 - 16) / 2)
+        }
+
+        function test_eachIconFitsItsFrameAndStandsOutFromItsCapsule_data() {
+            return [
+                {tag: "your default", image: "BadgeInformation", label: "your_default",
+                 foreground: "BadgeInformationForeground", background: "BadgeInformationBackground"},
+                {tag: "installed", image: "BadgeAccount", label: "installed",
+                 foreground: "BadgeNeutralForeground", background: "BadgeNeutralBackground"},
+            ]
+        }
+
+        // An icon is a picture that a user has to make out, as a text is: 3 to 1 at least.
+        function test_eachIconFitsItsFrameAndStandsOutFromItsCapsule(data) {
+            badge.configuration = Configurations.badge(data.image, data.label, data.foreground, data.background)
+            const icon = find("installation-item-badge-icon").children[0]
+            for (const appearance of testDesktop.appearances()) {
+                Screenshots.show(this, appearance)
+                tryCompare(icon, "status", Image.Ready)
+                verify(icon.implicitWidth <= 10 && icon.implicitHeight <= 10, icon.implicitWidth + "x" + icon.implicitHeight)
+                compare(icon.mapToItem(badge, 0, 0), Qt.point(8 + (10 - icon.width) / 2, (20 - icon.height) / 2))
+                const capsule = AssetCatalog.color(data.background, appearance.dark)
+                const contrast = testDesktop.strongestContrast(icon, capsule)
+                verify(contrast >= 3, appearance.name + ": " + contrast.toFixed(2) + ":1")
+            }
+            Screenshots.show(this, testDesktop.appearances()[0])
         }
 
         function test_missingAssetsAndTextsStillDraw() {

@@ -50,6 +50,7 @@ Item {
             item.availability = OptionAvailability.Available
             root.chosen = false
             edits.clear()
+            toggle.focus = false
         }
 
         function test_clicksFlipOnce_data() {
@@ -140,6 +141,36 @@ Item {
         function test_checkBoxIsACheckBoxNamedAfterTheBrowser() {
             compare(toggle.Accessible.name, "Edge")
             compare(toggle.objectName, "installation-item-toggle")
+        }
+    
+        function test_theKeyboardRingsTheBoxAndFlipsItOnce_data() {
+            return [
+                {tag: "Space", key: Qt.Key_Space},
+                {tag: "Return", key: Qt.Key_Return},
+                {tag: "Enter", key: Qt.Key_Enter},
+            ]
+        }
+
+        function test_theKeyboardRingsTheBoxAndFlipsItOnce(data) {
+            toggle.forceActiveFocus(Qt.TabFocusReason)
+            verify(toggle.activeFocus)
+            verify(toggle.visualFocus)
+            compare(findChild(toggle, "focus-ring").visible, true)
+            keyClick(data.key)
+            compare(edits.count, 1)
+            compare(root.chosen, true)
+            compare(toggle.checked, true)
+            if (data.key === Qt.Key_Space)
+                Screenshots.shoot(this, stage, "selectable-keyboard-focus")
+        }
+
+        function test_theKeyboardPassesAnUnavailableBoxBy() {
+            item.availability = OptionAvailability.Unavailable
+            toggle.forceActiveFocus(Qt.TabFocusReason)
+            verify(!toggle.activeFocus)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(edits.count, 0)
         }
     }
 }

@@ -1,7 +1,8 @@
 """Drives the real QVInstallerApp as a user would: a desktop of fake browsers, the window's controls
-found through the accessibility tree (AT-SPI) and clicked with real pointer events (xdotool), and a
-loopback collector for the analytics traffic. Runs inside session.sh."""
+found through the accessibility tree (AT-SPI) and used with real pointer and keyboard events
+(xdotool), and a loopback collector for the analytics traffic. Runs inside session.sh."""
 
+import contextlib
 import json
 import os
 import plistlib
@@ -15,6 +16,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 import pyatspi
+from gi.repository import GLib
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
@@ -41,6 +43,45 @@ def eventually(condition, what, seconds=WAIT_SECONDS):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(0.05)
+
+
+@contextlib.contextmanager
+def x_display():
+    """A connection to the session's X server. Before it hangs up, every request made on it has been
+    answered: the server drops the requests of a client that leaves before the server read them."""
+    connection = xdisplay.Display()
+    try:
+        yield connection
+    finally:
+        connection.sync()
+        connection.close()
+
+
+class ValueChanges:
+    """The value changes that a screen reader hears (AT-SPI's accessible-value events), from the
+    moment it is made until `stop`."""
+
+    EVENT = "object:property-change:accessible-value"
+
+    def __init__(self):
+        self.values = {}
+        pyatspi.Registry.registerEventListener(self._heard, self.EVENT)
+
+    def _heard(self, event):
+        try:
+            self.values.setdefault(event.source.name, []).append(event.source.queryValue().currentValue)
+        except Exception:
+            pass
+
+    def of(self, name):
+        """The values heard so far from the control named `name`, in order."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return self.values.get(name, [])
+
+    def stop(self):
+        pyatspi.Registry.deregisterEventListener(self._heard, self.EVENT)
 
 
 class Collector:
@@ -72,11 +113,11 @@ class Collector:
         class Handler(BaseHTTPRequestHandler):
             def do_POST(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                with collector._lock:
+                    collector.batches.append((self.path, json.loads(body)))
                 if collector.hang:
                     time.sleep(WAIT_SECONDS)
                     return
-                with collector._lock:
-                    collector.batches.append((self.path, json.loads(body)))
                 self.send_response(200)
                 self.send_header("Content-Type", "application/json")
                 self.end_headers()
@@ -228,8 +269,11 @@ class App:
         with open(self.log, "w") as log:
             self.process = subprocess.Popen([str(program), *arguments], env=desktop.environment(),
                                             stdout=subprocess.DEVNULL, stderr=log)
-        self.accessible = eventually(self._find_application, "the application in the accessibility tree")
-        self.window_id = eventually(self._find_window, "the application's X window")
+        try:
+            self.accessible = eventually(self._find_application, "the application in the accessibility tree")
+            self.window_id = eventually(self._find_window, "the application's X window")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the application logged:\n{self.stderr()[-3000:]}") from None
 
     def _find_application(self):
         if self.process.poll() is not None:
@@ -310,14 +354,28 @@ class App:
 
     def press_close_control(self):
         """What a window manager's close button does: asks the client to delete its window."""
-        connection = xdisplay.Display()
-        window = connection.create_resource_object("window", self.window_id)
-        protocols = connection.intern_atom("WM_PROTOCOLS")
-        delete = connection.intern_atom("WM_DELETE_WINDOW")
-        message = xevent.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(message, event_mask=X.NoEventMask)
-        connection.flush()
-        connection.close()
+        with x_display() as connection:
+            window = connection.create_resource_object("window", self.window_id)
+            protocols = connection.intern_atom("WM_PROTOCOLS")
+            delete = connection.intern_atom("WM_DELETE_WINDOW")
+            message = xevent.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=X.NoEventMask)
+
+    def window_role(self):
+        """The window's role (WM_WINDOW_ROLE), by which a window manager tells one window of an
+        application from another; None when it has none."""
+        with x_display() as connection:
+            window = connection.create_resource_object("window", self.window_id)
+            role = window.get_full_property(connection.intern_atom("WM_WINDOW_ROLE"), X.AnyPropertyType)
+        if role is None:
+            return None
+        return role.value.decode() if isinstance(role.value, bytes) else str(role.value)
+
+    def press_keys(self, *keys):
+        """Types on the keyboard (xdotool key names) into the window, which takes the keyboard first,
+        as a user's click on it would."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window_id)], check=True)
+        subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)
 
     def wait_exit(self, seconds=WAIT_SECONDS):
         try:
@@ -335,7 +393,11 @@ class Session:
     """The accessibility bus of the session; started once, before any application."""
 
     def __init__(self):
-        self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        # The bus's socket goes in the runtime folder, named after the display: sessions on the same
+        # display number of different X servers would meet in a shared one.
+        self.runtime = Path(tempfile.mkdtemp(prefix="qv-e2e-runtime-"))
+        environment = dict(os.environ, XDG_RUNTIME_DIR=str(self.runtime))
+        self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=environment,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         eventually(self._bus_address, "the accessibility bus")
 
@@ -348,6 +410,7 @@ class Session:
     def stop(self):
         self.bus.terminate()
         self.bus.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def temporary_folder():

@@ -2,6 +2,7 @@
 scenarios.py <build dir> <artefacts dir> <scenario>"""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -33,6 +34,8 @@ class Scenario(unittest.TestCase):
         cls.session.stop()
 
     def setUp(self):
+        # Only this run's screenshots stay, so that none of them shows an earlier build.
+        shutil.rmtree(self.artefacts(), ignore_errors=True)
         self.folder = harness.temporary_folder()
         self.collector = None
         self.app = None
@@ -48,8 +51,11 @@ class Scenario(unittest.TestCase):
         if ISOLATED:
             self.collector = harness.Collector(self.folder, hang=collector_hangs)
         self.desktop = harness.Desktop(self.folder, installed=installed, default=default)
-        self.app = harness.App(PROGRAM, self.desktop, ARTEFACTS / self.id().split(".")[-1], PROXY)
+        self.app = harness.App(PROGRAM, self.desktop, self.artefacts(), PROXY)
         return self.app
+
+    def artefacts(self):
+        return ARTEFACTS / self.id().split(".")[-1]
 
     def require_collector(self):
         if not ISOLATED:
@@ -59,6 +65,7 @@ class Scenario(unittest.TestCase):
         app = self.start(installed=("chrome",), default="chrome")
         app.find("frame", "Quorvel Installer")
         app.screenshot("splash")
+        self.assertEqual(app.window_role(), "main-window")
         self.wait_for_configuration_page(app)
         width, height = app.window_size()
         self.assertGreaterEqual(width, 720)
@@ -79,9 +86,7 @@ class Scenario(unittest.TestCase):
     def test_a_collector_that_never_answers_does_not_hold_the_application_at_termination(self):
         self.require_collector()
         app = self.start(installed=("chrome",), collector_hangs=True)
-        # Closed once the user has seen the page: with Qt 6.4 on X11, a close request that arrives
-        # while the window loads its first page is now and then never delivered.
-        self.wait_for_configuration_page(app)
+        app.find("frame", "Quorvel Installer")
 
         started = time.monotonic()
         app.press_close_control()
@@ -89,6 +94,8 @@ class Scenario(unittest.TestCase):
         self.assertEqual(app.wait_exit(), 0)
         self.assertLess(time.monotonic() - started, 10)
         self.assertFalse(app.logged("Flushed tracking events."))
+        # The close came while the splash showed: the first page never started the installer.
+        self.assertEqual(self.collector.event_names(), ["Installer Closed"], app.stderr())
 
     def wait_for_configuration_page(self, app):
         app.find("push button", "Install")
@@ -110,15 +117,23 @@ class Scenario(unittest.TestCase):
         actions.doAction(names.index("Toggle"))
 
     def ask_to_close(self, app, button):
-        """Presses the window's close control until the close confirmation shows `button`, as a user
-        presses again when the dialog that just went away has not quite finished going."""
-        for _ in range(5):
-            app.press_close_control()
-            try:
-                return app.find("push button", button, seconds=3)
-            except AssertionError:
-                continue
-        raise AssertionError(f"closing the window never asked with {button!r}")
+        """Presses the window's close control once: the close confirmation shows `button`."""
+        app.press_close_control()
+        return app.find("push button", button)
+
+    def check_progress_bar_as_a_screen_reader_hears_it(self, app, changes):
+        """The installing page's bar: a value between 0 and 1, announced as it rises."""
+        name = "Installation in progress…"
+        bar = app.find("progress bar", name)
+        value = bar.queryValue()
+        self.assertEqual((value.minimumValue, value.maximumValue), (0.0, 1.0))
+        self.assertTrue(0.0 <= value.currentValue <= 1.0, value.currentValue)
+        app.screenshot("installing")
+        heard = harness.eventually(lambda: changes.of(name) if len(changes.of(name)) >= 3 else None,
+                                   "a screen reader to hear the bar rise")
+        changes.stop()
+        self.assertEqual(heard, sorted(heard))
+        self.assertTrue(all(0.0 < value <= 1.0 for value in heard), heard)
 
     def descriptors(self, folder):
         """The folders that hold an extension descriptor under this root's Application Support."""
@@ -133,7 +148,9 @@ class Scenario(unittest.TestCase):
         self.set_check_box(app, "Install for all users", False)
         app.screenshot("configuration-chosen")
 
+        changes = harness.ValueChanges()
         app.click(app.find("push button", "Install"))
+        self.check_progress_bar_as_a_screen_reader_hears_it(app, changes)
         done = app.find("push button", "Open Quorvel in your default browser")
         app.screenshot("all-set")
 
@@ -175,6 +192,39 @@ class Scenario(unittest.TestCase):
 
         app.press_close_control()
         self.assertEqual(app.wait_exit(), 0)
+
+    def test_a_keyboard_user_chooses_and_installs_without_the_pointer(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        state = lambda role, name, which: app.find(role, name).getState().contains(which)
+        checked = lambda name: state("check box", name, pyatspi.STATE_CHECKED)
+
+        def tab_to(role, name):
+            app.press_keys("Tab")
+            harness.eventually(lambda: state(role, name, pyatspi.STATE_FOCUSED), f"Tab to reach {name!r}")
+
+        tab_to("check box", "Chrome")
+        app.press_keys("space")
+        harness.eventually(lambda: not checked("Chrome"), "Space to clear Chrome")
+        tab_to("check box", "Edge")
+        app.press_keys("Return")
+        harness.eventually(lambda: checked("Edge"), "Return to check Edge")
+        # Firefox is not installed: Tab passes its check box by.
+        tab_to("check box", "Install for all users")
+        if checked("Install for all users"):
+            app.press_keys("space")
+            harness.eventually(lambda: not checked("Install for all users"), "Space to clear all users")
+        tab_to("push button", "Install")
+        app.screenshot("configuration-keyboard")
+
+        app.press_keys("Return")
+        app.find("push button", "Close")
+        tab_to("push button", "Close")
+        app.screenshot("all-set-keyboard")
+        app.press_keys("space")
+
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.descriptors(self.desktop.home), ["Microsoft Edge/External Extensions"])
 
     def test_chrome_and_edge_for_all_users_through_the_blessed_daemon(self):
         if os.geteuid() != 0:

@@ -78,6 +78,8 @@ void putInPlace(const fs::path& staged)
     mount(staged / "Library", "/Library", nullptr, MS_BIND, nullptr);
     // Blessing writes the daemon's units there; the machine's stay out of reach.
     mount("tmpfs", "/etc/systemd/system", "tmpfs", 0, "mode=0755");
+    // The session's X socket file stays its own, whatever other sessions run on the machine.
+    mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777");
 }
 
 /// Blesses, as root, an older daemon into the platform root `/`, as an earlier version of the

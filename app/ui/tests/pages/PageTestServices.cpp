@@ -5,9 +5,6 @@
 #include "core/QVBrowserExtensionManager.h"
 #include "platform/di/Container.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -43,7 +40,6 @@ void PageTestServices::reset()
     connectionManager_ = std::make_shared<FakeConnectionManager>();
     tracker_ = std::make_shared<RecordingTracker>();
     registerServices();
-    setDarkAppearance(false);
 }
 
 void PageTestServices::registerServices()
@@ -102,14 +98,6 @@ void PageTestServices::failDaemonInstallations()
     connectionManager_->installFailure = std::make_exception_ptr(std::runtime_error("The daemon refused."));
 }
 
-void PageTestServices::setDarkAppearance(bool dark)
-{
-    QPalette palette = QGuiApplication::palette();
-    palette.setColor(QPalette::Window, dark ? QColor("#1C1C1E") : QColor("#FFFFFF"));
-    palette.setColor(QPalette::WindowText, dark ? QColor("#FFFFFF") : QColor("#000000"));
-    QGuiApplication::setPalette(palette);
-}
-
 QStringList PageTestServices::trackedEvents() const
 {
     QStringList names;
@@ -145,11 +133,6 @@ QStringList PageTestServices::daemonCalls() const
 int PageTestServices::terminations() const
 {
     return static_cast<int>(application_->terminatedBy.size());
-}
-
-QString PageTestServices::artefactsFolder() const
-{
-    return qEnvironmentVariable("QV_SCREENSHOTS_DIR");
 }
 
 } // namespace app::testing

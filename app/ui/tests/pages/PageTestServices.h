@@ -33,8 +33,6 @@ public:
     Q_INVOKABLE void refuseAuthorization();
     /// Makes every installation through the daemon fail.
     Q_INVOKABLE void failDaemonInstallations();
-    /// Light or dark colours, as the desktop's palette says.
-    Q_INVOKABLE void setDarkAppearance(bool dark);
 
     Q_INVOKABLE QStringList trackedEvents() const;
     /// The properties of the tracked events, as JSON texts, in order.
@@ -42,8 +40,6 @@ public:
     Q_INVOKABLE QStringList openedUrls() const;
     Q_INVOKABLE QStringList daemonCalls() const;
     Q_INVOKABLE int terminations() const;
-    /// Where screenshots of the pages go.
-    Q_INVOKABLE QString artefactsFolder() const;
 
 private:
     void registerServices();

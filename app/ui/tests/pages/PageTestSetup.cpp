@@ -1,26 +1,36 @@
 #include "app/ui/QVInstallerApp.h"
+#include "app/ui/components/tests/TestDesktop.h"
 #include "app/ui/tests/pages/PageTestServices.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(QVInstallerPlugin)
 Q_IMPORT_QML_PLUGIN(QVInstaller_ComponentsPlugin)
 
 namespace app::testing {
 
-/// Gives every page test the steerable services before its QML runs.
+/// Gives every page test the steerable services and the test desktop before its QML runs.
 class PageTestSetup : public QObject {
     Q_OBJECT
 public slots:
+    void applicationAvailable() { desktop_ = std::make_unique<TestDesktop>(); }
+
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         QVInstallerApp::useWindowFont();
         static PageTestServices services;
         engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty("testDesktop", desktop_.get());
         qmlRegisterSingletonInstance("PageTests", 1, 0, "PageTestServices", &services);
     }
+
+private:
+    std::unique_ptr<TestDesktop> desktop_;
 };
 
 } // namespace app::testing

@@ -52,7 +52,7 @@ PageTestCase {
         manager.showAlert = true
         tryVerify(() => dialog.opened)
         compare(dialog.configuration.buttons.map(button => button.title), ["Go back", "Close anyway"])
-        screenshot("close-confirmation")
+        screenshot("close-confirmation", [dialog.contentItem])
 
         mouseClick(dialogButton(dialog, 0))
         tryVerify(() => !manager.showAlert)
@@ -71,5 +71,56 @@ PageTestCase {
         showAllSet(2, "com.google.Chrome")
         mouseClick(named("all-set-action-button"))
         tryVerify(() => PageTestServices.terminations() === 1)
+    }
+
+    function test_the_keyboard_reaches_the_action_and_takes_it_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Space", key: Qt.Key_Space },
+        ]
+    }
+
+    function test_the_keyboard_reaches_the_action_and_takes_it(data) {
+        showAllSet(2, "com.google.Chrome")
+        compare(tabChain(), ["Close"])
+        keyClick(data.key)
+        tryVerify(() => PageTestServices.terminations() === 1)
+    }
+
+    function test_the_close_confirmation_takes_the_keyboard_data() {
+        return [
+            { tag: "Return on Go back", tabs: 0, key: Qt.Key_Return, closed: false },
+            { tag: "Space on Go back", tabs: 0, key: Qt.Key_Space, closed: false },
+            { tag: "Return on Close anyway", tabs: 1, key: Qt.Key_Return, closed: true },
+            { tag: "Space on Close anyway", tabs: 1, key: Qt.Key_Space, closed: true },
+        ]
+    }
+
+    function test_the_close_confirmation_takes_the_keyboard(data) {
+        const manager = showAllSet(4, "com.google.Chrome")
+        const dialog = named("close-confirmation")
+        manager.showAlert = true
+        tryVerify(() => dialog.opened)
+        compare(controlName(focused()), "Go back")
+        for (const name of ["Close anyway", "Go back"]) {
+            keyClick(Qt.Key_Tab)
+            compare(controlName(focused()), name)
+        }
+        for (let tab = 0; tab < data.tabs; ++tab)
+            keyClick(Qt.Key_Tab)
+        verifyFocusShown(focused())
+        keyClick(data.key)
+        tryVerify(() => !manager.showAlert)
+        compare(PageTestServices.trackedEvents().indexOf("Installer Closed") >= 0, data.closed)
+    }
+
+    function test_each_description_is_centred_as_a_block_with_its_lines_at_its_leading_edge_data() {
+        return test_each_configuration_shows_its_button_and_arms_the_close_confirmation_data()
+    }
+
+    function test_each_description_is_centred_as_a_block_with_its_lines_at_its_leading_edge(data) {
+        showAllSet(data.options, data.defaultBrowser)
+        waitForItemPolished(page)
+        verifyParagraphAlignment(named("all-set-description"))
     }
 }

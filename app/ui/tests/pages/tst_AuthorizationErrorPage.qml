@@ -41,4 +41,30 @@ PageTestCase {
             verify(named("authorization-error-current-user-button").enabled)
         }
     }
+
+    function test_the_keyboard_reaches_both_choices_and_takes_them_data() {
+        return [
+            { tag: "Return on all users", button: "Try again with an administrator account", key: Qt.Key_Return, domain: "systemDomain" },
+            { tag: "Space on all users", button: "Try again with an administrator account", key: Qt.Key_Space, domain: "systemDomain" },
+            { tag: "Return on current user", button: "Install for current user only", key: Qt.Key_Return, domain: "userDomain" },
+            { tag: "Space on current user", button: "Install for current user only", key: Qt.Key_Space, domain: "userDomain" },
+        ]
+    }
+
+    function test_the_keyboard_reaches_both_choices_and_takes_them(data) {
+        makeModel()
+        showPage(pageUrl, { model: windowModel.authorizationErrorModel })
+        compare(tabChain(), ["Try again with an administrator account", "Install for current user only"])
+        tabTo(data.button)
+        keyClick(data.key)
+        compare(windowModel.installationDomain, data.domain)
+        compare(windowModel.installationState, 2)
+    }
+
+    function test_its_paragraph_is_centred_as_a_block_with_its_lines_at_its_leading_edge() {
+        makeModel()
+        showPage(pageUrl, { model: windowModel.authorizationErrorModel })
+        waitForItemPolished(page)
+        verifyParagraphAlignment(named("authorization-error-body"))
+    }
 }

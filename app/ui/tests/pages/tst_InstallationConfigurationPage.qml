@@ -211,7 +211,7 @@ PageTestCase {
         tryVerify(() => dialog.opened)
         compare(dialog.configuration.message, model.dialogMessage)
         compare(dialog.configuration.buttons.map(button => button.title), ["Continue", "Cancel"])
-        screenshot("continue-installation-dialog")
+        screenshot("continue-installation-dialog", [dialog.contentItem])
 
         mouseClick(dialogButton(dialog, 1))
         tryVerify(() => !model.showDialog)
@@ -233,5 +233,91 @@ PageTestCase {
         tryVerify(() => !model.showDialog)
         tryCompare(windowModel, "installationState", 2)
         verify(!PageTestServices.descriptorExists(chrome, 1))
+    }
+
+    function test_tab_reaches_every_enabled_control_in_order_and_shows_it() {
+        show([chrome, edge], safari)
+        windowModel.installationConfigurationModel.installationOptions = 1
+        // Firefox is not installed: its check box is disabled, and the keyboard passes it by.
+        compare(tabChain(), ["App Store", "Chrome", "Edge", "Install for all users", "Install"])
+        tabTo("Chrome")
+        screenshot("configuration-keyboard-on-chrome")
+    }
+
+    function test_space_and_return_act_on_the_control_that_has_the_keyboard_data() {
+        const rows = []
+        const controls = [
+            { control: "Chrome", acted: before => windowModel.installationConfigurationModel.installationOptions === (before.options ^ 1) },
+            { control: "Install for all users", acted: before => windowModel.installationConfigurationModel.installGlobally === !before.installGlobally },
+            { control: "App Store", acted: before => PageTestServices.openedUrls().length === before.opened + 1 },
+            { control: "Install", acted: () => windowModel.installationState === 2 },
+        ]
+        for (const row of controls)
+            for (const key of [["Space", Qt.Key_Space], ["Return", Qt.Key_Return], ["Enter", Qt.Key_Enter]])
+                rows.push(Object.assign({ tag: row.control + ", " + key[0], key: key[1] }, row))
+        return rows
+    }
+
+    function test_space_and_return_act_on_the_control_that_has_the_keyboard(data) {
+        show([chrome, edge], safari)
+        const model = windowModel.installationConfigurationModel
+        model.installGlobally = false
+        model.installationOptions = 2
+        const before = { options: model.installationOptions, installGlobally: model.installGlobally,
+                         opened: PageTestServices.openedUrls().length }
+        tabTo(data.control)
+        keyClick(data.key)
+        verify(data.acted(before), data.control + " did not act")
+    }
+
+    function test_the_continue_dialog_takes_the_keyboard_and_keeps_it_data() {
+        return [
+            { tag: "Return on Continue", tabs: 0, key: Qt.Key_Return, removed: true },
+            { tag: "Space on Continue", tabs: 0, key: Qt.Key_Space, removed: true },
+            { tag: "Return on Cancel", tabs: 1, key: Qt.Key_Return, removed: false },
+            { tag: "Space on Cancel", tabs: 1, key: Qt.Key_Space, removed: false },
+        ]
+    }
+
+    function test_the_continue_dialog_takes_the_keyboard_and_keeps_it(data) {
+        PageTestServices.installDescriptor(chrome, 1)
+        show([chrome, edge], chrome)
+        const model = windowModel.installationConfigurationModel
+        model.installGlobally = false
+        model.installationOptions = 2
+        tabTo("Install")
+        keyClick(Qt.Key_Return)
+        const dialog = named("continue-installation-dialog")
+        tryVerify(() => dialog.opened)
+        // The first button has the keyboard, and Tab goes round the dialog's buttons only.
+        compare(controlName(focused()), "Continue")
+        verifyFocusShown(focused())
+        for (const name of ["Cancel", "Continue"]) {
+            keyClick(Qt.Key_Tab)
+            compare(controlName(focused()), name)
+        }
+        for (let tab = 0; tab < data.tabs; ++tab)
+            keyClick(Qt.Key_Tab)
+        verifyFocusShown(focused())
+        keyClick(data.key)
+        tryVerify(() => !model.showDialog)
+        tryCompare(windowModel, "installationState", data.removed ? 2 : 0)
+        compare(PageTestServices.descriptorExists(chrome, 1), !data.removed)
+    }
+
+    function test_the_all_users_toggle_and_the_cards_draw_one_check_box() {
+        show([chrome, edge], chrome)
+        const model = windowModel.installationConfigurationModel
+        const cardBox = findChild(card("Chrome"), "checkbox-indicator")
+        const allUsersBox = findChild(named("installation-configuration-all-users-toggle"), "checkbox-indicator")
+        for (const checked of [true, false]) {
+            model.installationOptions = checked ? 1 : 0
+            model.installGlobally = checked
+            for (const appearance of testDesktop.appearances()) {
+                showAppearance(appearance)
+                verify(testDesktop.drawnAlike(cardBox, allUsersBox), (checked ? "checked, " : "cleared, ") + appearance.name)
+            }
+        }
+        showAppearance(testDesktop.appearances()[0])
     }
 }

@@ -11,6 +11,7 @@ PageTestCase {
         const component = Qt.createComponent("qrc:/QVInstaller/Main.qml")
         verify(component.status === Component.Ready, component.errorString())
         const window = createTemporaryObject(component, testCase, { title: "Quorvel Installer" })
+        compare(window.objectName, "main-window")
         compare(window.width, 720)
         compare(window.height, 536)
         compare(window.minimumWidth, 720)
