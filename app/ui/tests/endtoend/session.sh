@@ -22,6 +22,7 @@ fi
 # replaces the file of the one before and a client that goes by the file (python-xlib does) reaches a
 # stranger's server. Each isolated session keeps its socket files to itself.
 if [ -n "${QV_E2E_ISOLATED:-}" ]; then
+  mkdir -p -m 1777 /tmp/.X11-unix
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 fi
 

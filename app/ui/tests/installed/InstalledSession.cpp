@@ -79,6 +79,8 @@ void putInPlace(const fs::path& staged)
     // Blessing writes the daemon's units there; the machine's stay out of reach.
     mount("tmpfs", "/etc/systemd/system", "tmpfs", 0, "mode=0755");
     // The session's X socket file stays its own, whatever other sessions run on the machine.
+    if (::mkdir("/tmp/.X11-unix", 01777) == 0)
+        ::chmod("/tmp/.X11-unix", 01777);
     mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777");
 }
 
