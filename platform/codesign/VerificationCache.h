@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/VerifiedSignature.h"
 
 #include <sys/stat.h>
@@ -20,12 +21,17 @@ public:
     /// The verified signature of the open file, from the cache when the file (device, inode, size,
     /// change and modification times) and the anchors file are unchanged; failures are not kept.
     std::shared_ptr<const VerifiedSignature> verify(int fileDescriptor);
+    /// The same, for a file whose writer hashed its program bytes while writing them (see
+    /// `Verifier::verify`); the result is kept for the file as it is, for the checks that follow.
+    std::shared_ptr<const VerifiedSignature> verify(int fileDescriptor, const WrittenProgramHash& written);
 
     void clear();
 
     static constexpr std::size_t capacity = 256;
 
 private:
+    std::shared_ptr<const VerifiedSignature> verify(int fileDescriptor, const WrittenProgramHash* written);
+
     struct Identity {
         dev_t device;
         ino_t inode;

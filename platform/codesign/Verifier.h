@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/VerifiedSignature.h"
 
 #include <filesystem>
@@ -14,6 +15,9 @@ public:
     /// code directory, program hash.
     static VerifiedSignature verify(int fileDescriptor);
     static VerifiedSignature verify(const std::filesystem::path& file);
+    /// The same, taking the program hash its writer took while the file is still as written and the
+    /// hash covers the program bytes its trailer names; otherwise the file is hashed as above.
+    static VerifiedSignature verify(int fileDescriptor, const WrittenProgramHash& written);
 
     /// The OIDs of the marker extensions requirements evaluate; the only unknown ones allowed to be critical.
     static bool isEvaluatedMarker(const std::string& oid);
