@@ -1,6 +1,7 @@
 #include "platform/codesign/VerificationCache.h"
 
 #include "platform/codesign/CodeSigningError.h"
+#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/TrustedAnchors.h"
 #include "platform/codesign/Verifier.h"
 

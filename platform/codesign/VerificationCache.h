@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/VerifiedSignature.h"
 
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <tuple>
 
 namespace platform::codesign {
+
+struct WrittenProgramHash;
 
 /// Verification results by file identity, so an unchanged file is not hashed again. Thread-safe.
 class VerificationCache {

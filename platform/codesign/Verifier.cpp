@@ -3,6 +3,7 @@
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/FileBytes.h"
 #include "platform/codesign/OpenSsl.h"
+#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/SignatureParts.h"
 #include "platform/codesign/TrustedAnchors.h"
 #include "platform/codesign/UniqueFd.h"

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/VerifiedSignature.h"
 
 #include <filesystem>
 
 namespace platform::codesign {
+
+struct WrittenProgramHash;
 
 /// Checks the signature appended to an executable, without any cache.
 class Verifier {
