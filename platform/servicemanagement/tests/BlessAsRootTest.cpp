@@ -171,7 +171,7 @@ TEST_F(BlessAsRootTest, aHelperThatCannotRunIsReportedNotStarted)
     enterPrivateMountNamespace();
     BlessTestBed bed;
     fs::create_directories(bed.root() / "Library/PrivilegedHelperTools");
-    ASSERT_EQ(::mount("tmpfs", (bed.root() / "Library/PrivilegedHelperTools").c_str(), "tmpfs", MS_NOEXEC, "size=16m,mode=0755"), 0);
+    ASSERT_EQ(::mount("tmpfs", (bed.root() / "Library/PrivilegedHelperTools").c_str(), "tmpfs", MS_NOEXEC, "mode=0755"), 0);
     EXPECT_THAT(blessAsRoot(bed, bed.makeBundle(daemon())),
                 StartsWith("error CFErrorDomainLaunchd 7 Could not start " + bed.blessedHelper().string() + ": Permission denied"));
 }
