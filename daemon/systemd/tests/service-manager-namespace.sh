@@ -163,11 +163,34 @@ boot() {
 # PID 1 of the new namespaces until it becomes systemd.
 init() {
     local build=$1 unitFolder=$2 unitsBelow=$3 cmake=$4 appGroup=$5 folder
+    # The tests and the units come from the source and build folders, which may lie in a folder made
+    # private here (a clone in /tmp): they stay visible, held open while it is covered, then bound back.
+    local sources kept=() held=()
+    sources=$(cd "$(dirname "$0")/../../.." && pwd)
+    for folder in "$sources" "$build"; do
+        local private
+        for private in "${privateFolders[@]}"; do
+            if [[ $folder == "$private"/* ]]; then
+                local handle
+                exec {handle}<"$folder"
+                kept+=("$folder")
+                held+=("$handle")
+            fi
+        done
+    done
     for folder in "${privateFolders[@]}"; do
         local mode=0755
         [[ $folder == /tmp || $folder == /var/tmp ]] && mode=1777
         mount -t tmpfs -o "mode=$mode,nosuid,nodev" tmpfs "$folder"
         touch "$folder/$marker"
+    done
+    local index
+    for index in "${!kept[@]}"; do
+        mkdir -p "${kept[$index]}"
+        # By the descriptor itself: its path now names the empty folder of the new file system.
+        mount --no-canonicalize --bind "/proc/$$/fd/${held[$index]}" "${kept[$index]}"
+        local handle=${held[$index]}
+        exec {handle}<&-
     done
     private_dev
     # The kernel's settings stay the machine's.

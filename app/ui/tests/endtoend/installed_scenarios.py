@@ -308,7 +308,7 @@ class InstalledScenario(unittest.TestCase):
         self.assert_blessed()
         self.assert_installed_for_all_users("chrome", "edge")
         running = daemons()
-        self.assertTrue(running)
+        self.assertTrue(running, f"no daemon runs; the application logged:\n{app.stderr()[-3000:]}")
         self.assertFalse(running & older, "the older daemon still runs")
         app.press_close_control()
         self.assertEqual(app.wait_exit(), 0)
