@@ -35,6 +35,8 @@ int main()
         if (copying.joinable())
             copying.join();
         if (request == "create") {
+            if (authorization)
+                AuthorizationFree(authorization, kAuthorizationFlagDefaults);
             authorization = nullptr;
             std::cout << "status " << AuthorizationCreate(nullptr, nullptr, kAuthorizationFlagDefaults, &authorization) << std::endl;
         } else if (request == "copy") {
@@ -68,4 +70,6 @@ int main()
     }
     if (copying.joinable())
         copying.join();
+    if (authorization)
+        AuthorizationFree(authorization, kAuthorizationFlagDefaults);
 }
