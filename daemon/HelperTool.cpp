@@ -7,9 +7,13 @@
 #include "security/QVSAXPCListener.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
-#include <memory>
+#include "qv/BuildSettings.h"
 
+#include <grp.h>
 #include <sys/resource.h>
+
+#include <memory>
+#include <string>
 
 namespace qvdaemon {
 
@@ -38,6 +42,16 @@ void raiseDescriptorLimit()
     }
 }
 
+/// The group the installed application runs set-group-ID to. Without it on the machine no process but
+/// root's can show it, so only root's are served.
+gid_t applicationGroup()
+{
+    if (const group* entry = ::getgrnam(qv::build::appGroup))
+        return entry->gr_gid;
+    daemonLogger().error("There is no group %{public}s: only root's processes are served.", {std::string(qv::build::appGroup)});
+    return static_cast<gid_t>(-1);
+}
+
 } // namespace
 
 void HelperTool::run()
@@ -50,6 +64,7 @@ void HelperTool::run()
     security::QVSAXPCListener listener(
         machServiceName,
         security::QVSAXPCTrustedExecutables::installerApp(security::QVSAXPCTrustedExecutables::BuildType::production));
+    listener.setConnectionGroupRequirement(applicationGroup());
     listener.setDelegate(delegate);
     listener.resume();
 

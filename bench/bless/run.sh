@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times blessing the daemon as root, from the call to the blessed daemon answering its handshake (no
 # prompt: root holds the right), against `install` of the same file plus starting the daemon by hand
-# and the same handshake. Each run replaces the daemon the run before started. Run as root.
+# and the same handshake, the two alternating. Each run replaces the daemon the run before started.
+# Run as root.
 # Usage: bench/bless/run.sh [build folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,12 +55,32 @@ while [ ! -S "$socket" ]; do :; done
 printf 'handshake\n' | "$client" 2>/dev/null | grep -q '^handshake {'
 SCRIPT
 
-hyperfine --warmup 3 --runs "${QV_BENCH_RUNS:-40}" \
-  --command-name "bless as root, to the handshake" "sh $work/bless.sh" \
-  --command-name "install, start by hand, handshake" "sh $work/by-hand.sh" \
-  --export-json "$work/result.json"
+# The two sides alternate run by run (and which goes first), so that a load that comes and goes on a
+# shared machine weighs on both alike; each round's ratio compares runs made moments apart.
+elapsed() {
+  local start=${EPOCHREALTIME/./}
+  sh "$1" || { echo "$1 failed" >&2; return 1; }
+  echo $(( ${EPOCHREALTIME/./} - start ))
+}
+for _ in 1 2 3; do elapsed "$work/bless.sh" >/dev/null; elapsed "$work/by-hand.sh" >/dev/null; done
+runs=${QV_BENCH_RUNS:-40}
+for ((round = 0; round < runs; ++round)); do
+  if (( round % 2 == 0 )); then
+    blessed=$(elapsed "$work/bless.sh"); byHand=$(elapsed "$work/by-hand.sh")
+  else
+    byHand=$(elapsed "$work/by-hand.sh"); blessed=$(elapsed "$work/bless.sh")
+  fi
+  echo "$blessed $byHand"
+done > "$work/times"
 
-# hyperfine's summary shows means; the target is on medians.
-grep -o '"\(command\|median\)": *[^,]*' "$work/result.json" | sed 's/"//g' | paste - - \
-  | awk -F'\t' '{ sub("command: ", "", $1); sub("median: ", "", $2); m[NR] = $2; printf "median %-40s %.1f ms\n", $1, $2 * 1000 }
-                END { printf "ratio %.2fx (target within 1.5x)\n", m[1] / m[2] }'
+# Medians and ranges of each side, the ratio of the medians and the median of the rounds' own ratios.
+summary() { sort -g | awk '{ v[NR] = $1 } END { printf "%s %s %s\n", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'; }
+read -r blessMedian blessLow blessHigh < <(cut -d' ' -f1 "$work/times" | summary)
+read -r byHandMedian byHandLow byHandHigh < <(cut -d' ' -f2 "$work/times" | summary)
+read -r roundRatio _ < <(awk '{ print $1 / $2 }' "$work/times" | summary)
+awk -v bm="$blessMedian" -v bl="$blessLow" -v bh="$blessHigh" -v hm="$byHandMedian" -v hl="$byHandLow" -v hh="$byHandHigh" \
+    -v rr="$roundRatio" -v rounds="$runs" 'BEGIN {
+  printf "median %-35s %6.1f ms (%.1f to %.1f)\n", "bless as root, to the handshake", bm / 1000, bl / 1000, bh / 1000
+  printf "median %-35s %6.1f ms (%.1f to %.1f)\n", "install, start by hand, handshake", hm / 1000, hl / 1000, hh / 1000
+  printf "ratio %.2fx of the medians, %.2fx the median round (target within 1.5x; %d rounds)\n", bm / hm, rr, rounds
+}'

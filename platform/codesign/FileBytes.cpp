@@ -54,7 +54,9 @@ std::vector<unsigned char> FileBytes::sha256(std::uint64_t length) const
     openssl::DigestContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         throw CodeSigningError(CodeSigningFailure::unreadableFile, openssl::lastError("cannot start SHA-256"));
-    std::vector<unsigned char> buffer(std::min<std::uint64_t>(length, 1 << 20));
+    // Small enough for the allocator to reuse and the cache to hold: a fresh megabyte costs more in
+    // page faults than hashing it.
+    std::vector<unsigned char> buffer(std::min<std::uint64_t>(length, 1 << 16));
     for (std::uint64_t offset = 0; offset < length;) {
         std::span<unsigned char> chunk(buffer.data(), std::min<std::uint64_t>(buffer.size(), length - offset));
         readInto(offset, chunk);

@@ -11,6 +11,8 @@ class FileBytes {
 public:
     explicit FileBytes(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
 
+    int descriptor() const { return fileDescriptor_; }
+
     /// The file's size now.
     std::uint64_t size() const;
 

@@ -15,6 +15,8 @@ struct SignatureParts {
 
     /// Throws notSigned without a trailer, malformedSignature when it does not fit the file.
     static SignatureParts read(const FileBytes& file);
+    /// Only where the parts lie, as the trailer says; throws as `read`.
+    static SignatureLayout readLayout(const FileBytes& file);
 };
 
 } // namespace platform::codesign

@@ -1,6 +1,7 @@
 #include "platform/codesign/VerificationCache.h"
 
 #include "platform/codesign/CodeSigningError.h"
+#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/TrustedAnchors.h"
 #include "platform/codesign/Verifier.h"
 
@@ -23,6 +24,16 @@ VerificationCache& VerificationCache::shared()
 
 std::shared_ptr<const VerifiedSignature> VerificationCache::verify(int fileDescriptor)
 {
+    return verify(fileDescriptor, nullptr);
+}
+
+std::shared_ptr<const VerifiedSignature> VerificationCache::verify(int fileDescriptor, const WrittenProgramHash& written)
+{
+    return verify(fileDescriptor, &written);
+}
+
+std::shared_ptr<const VerifiedSignature> VerificationCache::verify(int fileDescriptor, const WrittenProgramHash* written)
+{
     struct stat fileStatus {};
     if (::fstat(fileDescriptor, &fileStatus) != 0)
         throw CodeSigningError(CodeSigningFailure::unreadableFile, std::string("cannot inspect the code object: ") + std::strerror(errno));
@@ -36,7 +47,8 @@ std::shared_ptr<const VerifiedSignature> VerificationCache::verify(int fileDescr
         if (auto found = entries_.find(key); found != entries_.end())
             return found->second;
     }
-    auto signature = std::make_shared<const VerifiedSignature>(Verifier::verify(fileDescriptor));
+    auto signature = std::make_shared<const VerifiedSignature>(
+        written != nullptr ? Verifier::verify(fileDescriptor, *written) : Verifier::verify(fileDescriptor));
     // A file written to while it was hashed keeps its result out of the cache.
     struct stat after {};
     if (::fstat(fileDescriptor, &after) != 0 || Identity::of(after).tie() != key.file.tie())

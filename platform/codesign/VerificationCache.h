@@ -12,6 +12,8 @@
 
 namespace platform::codesign {
 
+struct WrittenProgramHash;
+
 /// Verification results by file identity, so an unchanged file is not hashed again. Thread-safe.
 class VerificationCache {
 public:
@@ -20,12 +22,17 @@ public:
     /// The verified signature of the open file, from the cache when the file (device, inode, size,
     /// change and modification times) and the anchors file are unchanged; failures are not kept.
     std::shared_ptr<const VerifiedSignature> verify(int fileDescriptor);
+    /// The same, for a file whose writer hashed its program bytes while writing them (see
+    /// `Verifier::verify`); the result is kept for the file as it is, for the checks that follow.
+    std::shared_ptr<const VerifiedSignature> verify(int fileDescriptor, const WrittenProgramHash& written);
 
     void clear();
 
     static constexpr std::size_t capacity = 256;
 
 private:
+    std::shared_ptr<const VerifiedSignature> verify(int fileDescriptor, const WrittenProgramHash* written);
+
     struct Identity {
         dev_t device;
         ino_t inode;

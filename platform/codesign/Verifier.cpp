@@ -3,12 +3,15 @@
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/FileBytes.h"
 #include "platform/codesign/OpenSsl.h"
+#include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/SignatureParts.h"
 #include "platform/codesign/TrustedAnchors.h"
 #include "platform/codesign/UniqueFd.h"
 
 #include <openssl/crypto.h>
 #include <openssl/x509v3.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -80,17 +83,16 @@ std::vector<CertificateInfo> verifiedChain(CMS_ContentInfo* cms)
     return infos;
 }
 
-} // namespace
-
-bool Verifier::isEvaluatedMarker(const std::string& oid)
+std::vector<unsigned char> programHash(const FileBytes& file, std::uint64_t programLength, const WrittenProgramHash* written)
 {
-    static const std::array<std::string, 4> markers = {
-        "1.2.840.113635.100.6.2.6", "1.2.840.113635.100.6.2.1",
-        "1.2.840.113635.100.6.1.13", "1.2.840.113635.100.6.1.12"};
-    return std::find(markers.begin(), markers.end(), oid) != markers.end();
+    struct stat status {};
+    if (written != nullptr && written->programLength == programLength && ::fstat(file.descriptor(), &status) == 0
+        && written->holdsFor(status))
+        return written->sha256;
+    return file.sha256(programLength);
 }
 
-VerifiedSignature Verifier::verify(int fileDescriptor)
+VerifiedSignature verifyFile(int fileDescriptor, const WrittenProgramHash* written)
 {
     FileBytes file(fileDescriptor);
     SignatureParts parts = SignatureParts::read(file);
@@ -104,11 +106,31 @@ VerifiedSignature Verifier::verify(int fileDescriptor)
     auto teams = signature.chain.front().subjectValues("OU");
     if (directory.teamIdentifier != (teams.empty() ? std::string() : teams.front()))
         throw CodeSigningError(CodeSigningFailure::malformedSignature, "team identifier differs from the signing certificate's");
-    auto hash = file.sha256(parts.layout.programLength);
+    auto hash = programHash(file, parts.layout.programLength, written);
     if (hash.size() != directory.programHash.size()
         || CRYPTO_memcmp(hash.data(), directory.programHash.data(), hash.size()) != 0)
         throw CodeSigningError(CodeSigningFailure::modifiedProgram, "program bytes differ from the signed hash");
     return signature;
+}
+
+} // namespace
+
+bool Verifier::isEvaluatedMarker(const std::string& oid)
+{
+    static const std::array<std::string, 4> markers = {
+        "1.2.840.113635.100.6.2.6", "1.2.840.113635.100.6.2.1",
+        "1.2.840.113635.100.6.1.13", "1.2.840.113635.100.6.1.12"};
+    return std::find(markers.begin(), markers.end(), oid) != markers.end();
+}
+
+VerifiedSignature Verifier::verify(int fileDescriptor)
+{
+    return verifyFile(fileDescriptor, nullptr);
+}
+
+VerifiedSignature Verifier::verify(int fileDescriptor, const WrittenProgramHash& written)
+{
+    return verifyFile(fileDescriptor, &written);
 }
 
 VerifiedSignature Verifier::verify(const std::filesystem::path& file)

@@ -1,5 +1,7 @@
 #include "platform/servicemanagement/BlessInstaller.h"
 
+#include "platform/codesign/ProgramHasher.h"
+#include "platform/codesign/VerificationCache.h"
 #include "platform/servicemanagement/BundledHelper.h"
 #include "platform/servicemanagement/HelperChecks.h"
 #include "platform/servicemanagement/JobStarter.h"
@@ -19,6 +21,22 @@
 namespace platform::servicemanagement {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Verifies the copy with the hash taken while it was written, for the checks that follow to find in
+// the cache; a failure is theirs to report, as blessing's own error.
+void verifyAsWritten(int copy, const std::optional<codesign::WrittenProgramHash>& written)
+{
+    if (!written)
+        return;
+    try {
+        codesign::VerificationCache::shared().verify(copy, *written);
+    } catch (const platform::Error&) {
+    }
+}
+
+} // namespace
 
 fs::path BlessInstaller::helperPath(const fs::path& platformRoot, const std::string& label)
 {
@@ -48,16 +66,21 @@ void BlessInstaller::install(const fs::path& bundlePath, const std::string& labe
     const int source = ::open(helper.executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (source < 0)
         throw serviceManagementError(SMErrorCode::toolNotValid, "Could not open the helper: " + std::string(std::strerror(errno)));
-    // What is checked is the root-only copy, which nobody can change before it is put in place.
+    // What is checked is the root-only copy, which nobody can change before it is put in place. Its
+    // program bytes are hashed as they are written, not read back.
     StagedFile copy(helperDestination);
+    codesign::ProgramHasher programHasher(source);
     try {
-        copy.copyFrom(source);
+        copy.copyFrom(source, [&programHasher](std::string_view piece) {
+            programHasher.add({reinterpret_cast<const unsigned char*>(piece.data()), piece.size()});
+        });
     } catch (...) {
         ::close(source);
         throw;
     }
     ::close(source);
     copy.finish(0755);
+    verifyAsWritten(copy.descriptor(), programHasher.finish(copy.descriptor()));
     checkHelperSignature(copy.descriptor(), helper);
     checkAuthorizedClient(copy.temporaryPath(), callerExecutable);
 

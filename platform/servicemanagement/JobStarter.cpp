@@ -4,11 +4,14 @@
 #include "platform/servicemanagement/ServiceManagementError.h"
 #include "platform/servicemanagement/ServiceManagementLog.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,8 +20,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
-#include <optional>
+#include <string_view>
 
 extern char** environ;
 
@@ -61,14 +65,20 @@ void runSystemctl(const std::vector<std::string>& arguments)
         unavailable("systemctl " + arguments.front() + " failed");
 }
 
-bool runsProgram(const fs::path& process, const std::string& program)
+// Whether the process named `pid` in the open /proc runs the program (or an older file replaced at its
+// path) as root. Most processes are not, and their link says so first, at one system call each.
+bool runsProgram(int processes, const char* pid, std::string_view program)
 {
-    struct stat status {};
-    if (::stat(process.c_str(), &status) != 0 || status.st_uid != 0)
+    char executable[PATH_MAX];
+    const std::string link = std::string(pid) + "/exe";
+    const ssize_t length = ::readlinkat(processes, link.c_str(), executable, sizeof executable);
+    if (length < 0)
         return false;
-    std::error_code error;
-    const std::string executable = fs::read_symlink(process / "exe", error).string();
-    return !error && (executable == program || executable == program + " (deleted)");
+    const std::string_view path(executable, static_cast<std::size_t>(length));
+    if (!path.starts_with(program) || (path.size() != program.size() && path.substr(program.size()) != " (deleted)"))
+        return false;
+    struct stat status {};
+    return ::fstatat(processes, pid, &status, 0) == 0 && status.st_uid == 0;
 }
 
 void stopProcess(pid_t pid)
@@ -107,59 +117,92 @@ void waitForSockets(const std::vector<fs::path>& sockets, int inotify, Clock::ti
     }
 }
 
+// What the two processes that start the job need, all prepared beforehand: until the program runs they
+// share the caller's memory (no copy of it to make, which a fork of a large caller spends milliseconds
+// on), so they make system calls only, each on its own stack, and report a failure here.
+struct Launch {
+    const char* program;
+    char* const* arguments;
+    char* const* environment;
+    char* programStack;
+    int failure = 0;
+};
+
+int runProgram(void* argument)
+{
+    auto& launch = *static_cast<Launch*>(argument);
+    const int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, 0);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+    ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    ::chdir("/");
+    ::execve(launch.program, launch.arguments, launch.environment);
+    launch.failure = errno;
+    return 127;
+}
+
+// The program's parent, which leaves as soon as the program runs so that it is reparented away from the
+// caller, in a session of its own that it does not lead.
+int startInOwnSession(void* argument)
+{
+    auto& launch = *static_cast<Launch*>(argument);
+    resetInheritedState();
+    ::setsid();
+    if (::clone(runProgram, launch.programStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch) < 0)
+        launch.failure = errno;
+    return 0;
+}
+
 // Runs the program in its own session, reparented away from the caller, with only the platform root in
-// its environment. Throws when it could not be run.
+// its environment; returns once it runs. Throws when it could not be run.
 void spawnDetached(const fs::path& program, const fs::path& platformRoot)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        unavailable("Could not start the job");
     const std::string rootVariable = "QV_PLATFORM_ROOT=" + platformRoot.string();
     const std::string programText = program.string();
-    const pid_t middle = ::fork();
-    if (middle == 0) {
-        resetInheritedState();
-        ::setsid();
-        if (::fork() != 0)
-            ::_exit(0);
-        const int devNull = ::open("/dev/null", O_RDWR);
-        ::dup2(devNull, 0);
-        ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
-        ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-        ::chdir("/");
-        char* argv[] = {const_cast<char*>(programText.c_str()), nullptr};
-        char* withRoot[] = {const_cast<char*>(rootVariable.c_str()), nullptr};
-        char* none[] = {nullptr};
-        ::execve(argv[0], argv, platformRoot == "/" ? none : withRoot);
-        const int failure = errno;
-        (void)!::write(report[1], &failure, sizeof failure);
-        ::_exit(127);
-    }
-    ::close(report[1]);
+    char* arguments[] = {const_cast<char*>(programText.c_str()), nullptr};
+    char* withRoot[] = {const_cast<char*>(rootVariable.c_str()), nullptr};
+    char* none[] = {nullptr};
+    constexpr std::size_t stackSize = 64 * 1024;
+    void* stacks = ::mmap(nullptr, 2 * stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stacks == MAP_FAILED)
+        unavailable("Could not start " + programText + ": " + std::strerror(errno));
+    Launch launch{arguments[0], arguments, platformRoot == "/" ? none : withRoot, static_cast<char*>(stacks) + stackSize};
+    // No handler of the caller's may run on the shared memory before the new process resets them all.
+    sigset_t all;
+    sigset_t previous;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // Returns once the intermediate process is gone, and with it the wait for the program to run.
+    const pid_t middle = ::clone(startInOwnSession, static_cast<char*>(stacks) + 2 * stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
+    const int failure = middle < 0 ? errno : launch.failure;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (middle > 0)
         while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
         }
-    int failure = 0;
-    const ssize_t got = middle > 0 ? ::read(report[0], &failure, sizeof failure) : -1;
-    ::close(report[0]);
-    if (middle < 0 || got != 0)
-        unavailable("Could not start " + programText + ": " + std::strerror(middle < 0 ? errno : failure));
+    ::munmap(stacks, 2 * stackSize);
+    if (failure != 0)
+        unavailable("Could not start " + programText + ": " + std::strerror(failure));
 }
 
 } // namespace
 
 void JobStarter::stopOlderInstances(const fs::path& program)
 {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr)
+        return;
+    const pid_t self = ::getpid();
+    const std::string path = program.string();
+    while (const dirent* entry = ::readdir(processes)) {
+        const std::string_view name = entry->d_name;
+        if (name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
-        const pid_t pid = std::stoi(name);
-        if (pid != ::getpid() && runsProgram(entry.path(), program.string()))
+        const pid_t pid = std::stoi(entry->d_name);
+        if (pid != self && runsProgram(::dirfd(processes), entry->d_name, path))
             stopProcess(pid);
     }
+    ::closedir(processes);
 }
 
 void JobStarter::start(const std::string& label, const fs::path& program, const std::vector<fs::path>& sockets,

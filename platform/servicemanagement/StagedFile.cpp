@@ -71,7 +71,7 @@ void StagedFile::write(std::string_view bytes)
     }
 }
 
-void StagedFile::copyFrom(int file)
+void StagedFile::copyFrom(int file, const std::function<void(std::string_view)>& written)
 {
     char buffer[1 << 16];
     for (;;) {
@@ -82,7 +82,9 @@ void StagedFile::copyFrom(int file)
             fail("Could not read the source of", destination_);
         if (read == 0)
             return;
-        write(std::string_view(buffer, static_cast<std::size_t>(read)));
+        const std::string_view piece(buffer, static_cast<std::size_t>(read));
+        write(piece);
+        written(piece);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace platform::servicemanagement {
@@ -21,8 +22,8 @@ public:
 
     /// Appends bytes; throws `internalFailure` (a full disk among others).
     void write(std::string_view bytes);
-    /// Appends everything readable from an open file.
-    void copyFrom(int file);
+    /// Appends everything readable from an open file, handing each piece to `written` once it is.
+    void copyFrom(int file, const std::function<void(std::string_view)>& written);
 
     int descriptor() const { return fd_; }
     const std::filesystem::path& temporaryPath() const { return temporary_; }

@@ -22,7 +22,7 @@ Connection::Connection(std::string machServiceName, ConnectionOptions options)
 Connection::Connection(std::string serviceName, AcceptedPeer peer, std::weak_ptr<ListenerDelegate> delegate)
     : serviceName_(std::move(serviceName)), accepted_(true), queue_(SerialQueue::create()),
       socket_(std::move(peer.socket)), peer_(std::move(peer.process)), budget_(std::move(peer.budget)),
-      delegate_(std::move(delegate)), peerPid_(peer.pid), peerUid_(peer.uid)
+      delegate_(std::move(delegate)), peerPid_(peer.pid), peerUid_(peer.uid), budgetAccount_(peer.account)
 {
 }
 
@@ -34,7 +34,7 @@ Connection::~Connection()
 void Connection::releasePlace()
 {
     if (budget_ && !placeReleased_.exchange(true))
-        budget_->release(peerUid_);
+        budget_->release(budgetAccount_);
 }
 
 std::shared_ptr<Connection> Connection::accepted(std::string serviceName, AcceptedPeer peer,

@@ -76,6 +76,8 @@ private:
         std::optional<PinnedProcess> process;
         pid_t pid = -1;
         uid_t uid = static_cast<uid_t>(-1);
+        /// The user the connection counts against in the budget.
+        uid_t account = static_cast<uid_t>(-1);
         /// The listener's budget, in which this connection already holds its place.
         std::shared_ptr<ConnectionBudget> budget;
     };
@@ -176,6 +178,7 @@ private:
 
     std::atomic<pid_t> peerPid_{-1};
     std::atomic<uid_t> peerUid_{static_cast<uid_t>(-1)};
+    const uid_t budgetAccount_ = static_cast<uid_t>(-1);
 };
 
 } // namespace platform::xpc

@@ -1,5 +1,7 @@
 #include "platform/xpc/Listener.h"
 
+#include "platform/xpc/PeerAccount.h"
+
 #include "platform/foundation/Error.h"
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/ConnectionErrors.h"
@@ -52,6 +54,12 @@ void Listener::setConnectionCodeSigningRequirement(std::string requirement)
 {
     std::lock_guard lock(mutex_);
     requirement_ = std::move(requirement);
+}
+
+void Listener::setConnectionGroupRequirement(gid_t group)
+{
+    std::lock_guard lock(mutex_);
+    groupRequirement_ = group;
 }
 
 void Listener::setConnectionLimits(ConnectionLimits limits)
@@ -133,11 +141,13 @@ void Listener::accept()
     }
 
     std::optional<std::string> requirement;
+    std::optional<gid_t> groupRequirement;
     std::weak_ptr<ListenerDelegate> delegate;
     std::shared_ptr<ConnectionBudget> budget;
     {
         std::lock_guard lock(mutex_);
         requirement = requirement_;
+        groupRequirement = groupRequirement_;
         delegate = delegate_;
         budget = budget_;
     }
@@ -149,7 +159,15 @@ void Listener::accept()
         return;
     peer.pid = credentials.pid;
     peer.uid = credentials.uid;
-    if (const auto full = budget->admit(credentials.uid)) {
+    if (groupRequirement && credentials.uid != 0 && credentials.gid != *groupRequirement) {
+        refuse(socket.get(), PeerDescription{peer.pid, peer.uid, executablePathOf(peer.pid)},
+               codeSigningRequirementFailure("its effective group is " + std::to_string(credentials.gid) + ", not "
+                                             + std::to_string(*groupRequirement) + ": it was not started as installed"),
+               delegate);
+        return;
+    }
+    peer.account = peerAccount(credentials.pid, credentials.uid);
+    if (const auto full = budget->admit(peer.account)) {
         refuse(socket.get(), PeerDescription{peer.pid, peer.uid, executablePathOf(peer.pid)},
                connectionInvalid(serviceName_, *full), delegate);
         return;

@@ -17,8 +17,9 @@ namespace platform::xpc {
 
 /// Accepts connections to a service: on the socket that socket activation passed for it, or on one it
 /// makes itself. Each accepted peer is pinned at once and, when a requirement is set, must satisfy it
-/// before the delegate even sees its connection. What the peers may hold is bounded by its limits;
-/// a peer beyond them is refused, and no failure to accept ends the process.
+/// before the delegate even sees its connection. What the peers may hold is bounded by its limits,
+/// counted per user (a user namespace's peers against its owner); a peer beyond them is refused, and no
+/// failure to accept ends the process.
 class Listener {
 public:
     /// A listener in the default domain: the system's for root, the user's otherwise. Throws
@@ -38,6 +39,10 @@ public:
     void setConnectionCodeSigningRequirement(std::string requirement);
     /// Before resume: the bounds of what connections may hold.
     void setConnectionLimits(ConnectionLimits limits);
+    /// Before resume: every peer but root's must show `group` as its effective group when it connects,
+    /// which the kernel grants only to a program installed set-group-ID to it and started cleanly (see
+    /// SetGroupIdentity); any other peer is refused before it is verified.
+    void setConnectionGroupRequirement(gid_t group);
 
     /// Starts accepting; throws platform::Error when the socket cannot be had.
     void resume();
@@ -59,6 +64,7 @@ private:
     std::mutex mutex_;
     std::weak_ptr<ListenerDelegate> delegate_;
     std::optional<std::string> requirement_;
+    std::optional<gid_t> groupRequirement_;
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionBudget> budget_;
 

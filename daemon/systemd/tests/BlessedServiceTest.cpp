@@ -1,3 +1,4 @@
+#include "ApplicationGroup.h"
 #include "CommandOutput.h"
 #include "ServiceManagerNamespace.h"
 
@@ -96,8 +97,7 @@ protected:
     /// A client program of the tests run by an unprivileged user, as the application runs.
     static std::unique_ptr<ChildProcess> client(const std::string& program = "qvdaemon_test_client")
     {
-        return std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", (buildFolder() / "daemon/tests" / program).string()});
+        return std::make_unique<ChildProcess>(qvdaemon::testing::asApplicationUser({(buildFolder() / "daemon/tests" / program).string()}));
     }
 
     /// What the daemon's service logged, once the journal holds everything logged so far.

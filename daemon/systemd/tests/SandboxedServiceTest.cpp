@@ -1,3 +1,4 @@
+#include "ApplicationGroup.h"
 #include "CommandOutput.h"
 #include "ServiceManagerNamespace.h"
 
@@ -73,13 +74,13 @@ protected:
         fs::remove_all(root, ignored);
     }
 
-    /// The client's answers to the requests, run as the unprivileged user when the machine lets it.
+    /// The client's answers to the requests, run as an unprivileged user as the installed application runs.
     std::string ask(const std::string& requests) const
     {
-        const bool unprivileged = runCommandLine("setpriv --reuid=65534 --regid=65534 --clear-groups true").status == 0;
         ::chmod((root / "client").c_str(), 0755);
-        const std::string client = (unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "")
-            + (root / "client").string();
+        std::string client;
+        for (const auto& word : qvdaemon::testing::asApplicationUser({(root / "client").string()}))
+            client += word + " ";
         return runCommandLine("printf '" + requests + "' | QV_PLATFORM_ROOT=" + root.string() + " " + client).text;
     }
 

@@ -6,9 +6,11 @@
 # and dependency-free targets: the machine's own units would set up the machine (users, temporary files,
 # kernel modules) when a test's unit pulls in sysinit.target.
 #
-#   service-manager-namespace.sh boot STATE BUILD UNIT_FOLDER CMAKE
+#   service-manager-namespace.sh boot STATE BUILD UNIT_FOLDER CMAKE APP_GROUP
 #       Boots it. STATE is a folder of its own; UNIT_FOLDER is where `CMAKE --install BUILD` puts the
-#       units. Where it cannot run (not root, no systemd, no namespaces) it records why and succeeds.
+#       units; APP_GROUP is the application's group, which the group database inside has (gid 61002),
+#       as installing adds it. Where it cannot run (not root, no systemd, no namespaces) it records why
+#       and succeeds.
 #   service-manager-namespace.sh run STATE COMMAND...
 #       Runs COMMAND inside with QV_SERVICE_MANAGER_NAMESPACE=1, or, where none was booted, here with
 #       QV_SERVICE_MANAGER_UNAVAILABLE saying why.
@@ -105,7 +107,7 @@ release_library() {
 }
 
 boot() {
-    local build=$1 unitFolder=$2 cmake=$3
+    local build=$1 unitFolder=$2 cmake=$3 appGroup=$4
     halt_quietly
     rm -rf "$state"
     mkdir -p "$state"
@@ -129,7 +131,7 @@ boot() {
     (
         echo "$BASHPID" >"$cgroup/cgroup.procs"
         exec unshare --pid --fork --kill-child --mount --propagation private --cgroup --net --uts --ipc \
-            --mount-proc "$BASH" "$0" init "$state" "$build" "$unitFolder" "$unitsBelow" "$cmake"
+            --mount-proc "$BASH" "$0" init "$state" "$build" "$unitFolder" "$unitsBelow" "$cmake" "$appGroup"
     ) </dev/null >"$state/console.log" 2>&1 &
     local launcher=$!
     exec {libraryLock}<&-
@@ -160,12 +162,35 @@ boot() {
 
 # PID 1 of the new namespaces until it becomes systemd.
 init() {
-    local build=$1 unitFolder=$2 unitsBelow=$3 cmake=$4 folder
+    local build=$1 unitFolder=$2 unitsBelow=$3 cmake=$4 appGroup=$5 folder
+    # The tests and the units come from the source and build folders, which may lie in a folder made
+    # private here (a clone in /tmp): they stay visible, held open while it is covered, then bound back.
+    local sources kept=() held=()
+    sources=$(cd "$(dirname "$0")/../../.." && pwd)
+    for folder in "$sources" "$build"; do
+        local private
+        for private in "${privateFolders[@]}"; do
+            if [[ $folder == "$private"/* ]]; then
+                local handle
+                exec {handle}<"$folder"
+                kept+=("$folder")
+                held+=("$handle")
+            fi
+        done
+    done
     for folder in "${privateFolders[@]}"; do
         local mode=0755
         [[ $folder == /tmp || $folder == /var/tmp ]] && mode=1777
         mount -t tmpfs -o "mode=$mode,nosuid,nodev" tmpfs "$folder"
         touch "$folder/$marker"
+    done
+    local index
+    for index in "${!kept[@]}"; do
+        mkdir -p "${kept[$index]}"
+        # By the descriptor itself: its path now names the empty folder of the new file system.
+        mount --no-canonicalize --bind "/proc/$$/fd/${held[$index]}" "${kept[$index]}"
+        local handle=${held[$index]}
+        exec {handle}<&-
     done
     private_dev
     # The kernel's settings stay the machine's.
@@ -175,6 +200,10 @@ init() {
     mount -t cgroup2 cgroup2 /sys/fs/cgroup
 
     mkdir -p /run/qv-service-manager/upper /run/qv-service-manager/work
+    # The application's group, as installing adds it: the daemon serves the processes that show it.
+    cp /etc/group /run/qv-service-manager/group
+    echo "$appGroup:x:61002:" >>/run/qv-service-manager/group
+    mount --bind /run/qv-service-manager/group /etc/group
     mount -t overlay overlay \
         -o "lowerdir=$unitsBelow,upperdir=/run/qv-service-manager/upper,workdir=/run/qv-service-manager/work" "$unitsBelow"
     touch "$unitsBelow/$marker"

@@ -12,6 +12,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 
 namespace platform::servicemanagement::testing {
 namespace {
@@ -112,6 +114,66 @@ TEST_F(BlessAsRootTest, blessingAgainReplacesTheRunningDaemon)
     second.write("handshake\npeer\n");
     EXPECT_THAT(second.readLine().value_or(""), StartsWith("handshake {"));
     EXPECT_NE(second.readLine(), firstPeer);
+}
+
+/// The process ID and session of a process, from /proc/<pid>/stat.
+struct ProcessIds {
+    pid_t parent;
+    pid_t session;
+};
+
+ProcessIds processIds(pid_t pid)
+{
+    const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string state;
+    ProcessIds ids{};
+    pid_t group = 0;
+    fields >> state >> ids.parent >> group >> ids.session;
+    return ids;
+}
+
+/// The process running the blessed helper of a root.
+std::optional<pid_t> runningHelper(const BlessTestBed& bed)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) == bed.blessedHelper())
+            return std::stoi(entry.path().filename().string());
+    }
+    return std::nullopt;
+}
+
+TEST_F(BlessAsRootTest, theDaemonRunsDetachedInASessionItDoesNotLeadWithOnlyThePlatformRoot)
+{
+    BlessTestBed bed;
+    const auto probe = bed.probe(bed.makeBundle(daemon()));
+    probe->write("create\ncopy 3\nbless " + std::string(daemonLabel) + "\n");
+    probe->readLine();
+    probe->readLine();
+    ASSERT_EQ(probe->readLine(), "blessed");
+    const auto helper = runningHelper(bed);
+    ASSERT_TRUE(helper);
+
+    const ProcessIds ids = processIds(*helper);
+    EXPECT_NE(ids.parent, probe->pid());
+    EXPECT_NE(ids.session, processIds(probe->pid()).session);
+    EXPECT_NE(ids.session, *helper);
+    const std::string process = "/proc/" + std::to_string(*helper);
+    EXPECT_EQ(readText(process + "/environ"), "QV_PLATFORM_ROOT=" + bed.root().string() + '\0');
+    EXPECT_EQ(fs::read_symlink(process + "/cwd"), "/");
+    for (const char* standard : {"0", "1", "2"})
+        EXPECT_EQ(fs::read_symlink(process + "/fd/" + standard), "/dev/null") << standard;
+}
+
+TEST_F(BlessAsRootTest, aHelperThatCannotRunIsReportedNotStarted)
+{
+    enterPrivateMountNamespace();
+    BlessTestBed bed;
+    fs::create_directories(bed.root() / "Library/PrivilegedHelperTools");
+    ASSERT_EQ(::mount("tmpfs", (bed.root() / "Library/PrivilegedHelperTools").c_str(), "tmpfs", MS_NOEXEC, "mode=0755"), 0);
+    EXPECT_THAT(blessAsRoot(bed, bed.makeBundle(daemon())),
+                StartsWith("error CFErrorDomainLaunchd 7 Could not start " + bed.blessedHelper().string() + ": Permission denied"));
 }
 
 TEST_F(BlessAsRootTest, aRootCallersUmaskLeavesWhatItMakesOpenToEveryone)

@@ -389,6 +389,21 @@ class App:
             self.process.wait()
 
 
+class DesktopPortal:
+    """The desktop portal's appearance setting on the session bus (desktop_portal.py): 1 prefers dark,
+    2 light."""
+
+    def __init__(self, color_scheme):
+        self.process = subprocess.Popen(["/usr/bin/python3", str(Path(__file__).parent / "desktop_portal.py"), str(color_scheme)],
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            raise AssertionError("the stand-in portal did not start")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
 class Session:
     """The accessibility bus of the session; started once, before any application."""
 

@@ -3,6 +3,7 @@ installed_session prepared: the program where `cmake --install` put it, polkit o
 throwaway administrator, nothing blessed yet unless the scenario's preparation did it. Usage (inside
 session.sh): installed_scenarios.py <build dir> <artefacts dir> <scenario>"""
 
+import grp
 import os
 import pty
 import select
@@ -21,6 +22,7 @@ ARTEFACTS = Path(sys.argv[2])
 PROGRAM = Path(os.environ["QV_INSTALLED_APPLICATION"])
 PASSWORD = os.environ["QV_ADMINISTRATOR_PASSWORD"]
 DISMISSING_AGENT = os.environ["QV_DISMISSING_AGENT"]
+APPLICATION_GROUP = grp.getgrnam(os.environ["QV_APPLICATION_GROUP"]).gr_gid
 LABEL = "com.quorvel.QVInstallerApp.qvinstallerd"
 PROMPT_MESSAGE = "Quorvel Installer needs an administrator to install Quorvel for all users."
 MACHINE_SUPPORT = Path("/Library/Application Support")
@@ -111,6 +113,23 @@ class PolkitAgent:
         os.close(self.terminal)
 
 
+def luminance(picture, x, y):
+    """The relative luminance, 0 to 1, of one pixel of a screenshot."""
+    found = subprocess.run(["convert", str(picture), "-crop", f"1x1+{x}+{y}", "-format", "%[fx:luminance]", "info:"],
+                           capture_output=True, text=True, check=True)
+    return float(found.stdout)
+
+
+def effective_groups(pid):
+    """The effective group of each thread of a process."""
+    groups = []
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        for line in (task / "status").read_text().splitlines():
+            if line.startswith("Gid:"):
+                groups.append(int(line.split()[2]))
+    return groups
+
+
 def daemons():
     """The processes running the blessed daemon."""
     found = set()
@@ -187,7 +206,14 @@ class InstalledScenario(unittest.TestCase):
                 folder = folder.parent
 
     def test_the_right_password_blesses_the_daemon_once_for_every_later_run(self):
+        portal = harness.DesktopPortal(color_scheme=1)
+        self.addCleanup(portal.stop)
         app = self.start()
+        # Set-group-ID as installed, the application keeps its group to one thread, and its session bus:
+        # the screen reader found its controls, and the desktop's dark appearance reached it.
+        groups = effective_groups(app.process.pid)
+        self.assertEqual(groups.count(APPLICATION_GROUP), 1, groups)
+        self.assertLess(luminance(app.screenshot("configuration-dark"), 20, 20), 0.2)
         self.choose(app, "chrome", "edge")
         agent = self.agent_for(app)
         app.click(app.find("push button", "Install"))
@@ -282,7 +308,7 @@ class InstalledScenario(unittest.TestCase):
         self.assert_blessed()
         self.assert_installed_for_all_users("chrome", "edge")
         running = daemons()
-        self.assertTrue(running)
+        self.assertTrue(running, f"no daemon runs; the application logged:\n{app.stderr()[-3000:]}")
         self.assertFalse(running & older, "the older daemon still runs")
         app.press_close_control()
         self.assertEqual(app.wait_exit(), 0)

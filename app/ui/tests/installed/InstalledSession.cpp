@@ -10,6 +10,7 @@
 #include "TestProcess.h"
 
 #include "platform/foundation/tests/TemporaryFolder.h"
+#include "qv/BuildSettings.h"
 #include "platform/servicemanagement/JobStarter.h"
 
 #include <spawn.h>
@@ -106,6 +107,7 @@ int runAsUser(const fs::path& build, const fs::path& artefacts, const std::strin
                {{"PATH", "/usr/bin:/bin"},
                 {"HOME", home.string()},
                 {"QV_INSTALLED_APPLICATION", QV_INSTALLED_APPLICATION},
+                {"QV_APPLICATION_GROUP", qv::build::appGroup},
                 {"QV_DISMISSING_AGENT", (build / "platform/servicemanagement/tests/dismissing_agent").string()},
                 {"QV_ADMINISTRATOR_PASSWORD", PolkitSandbox::administratorPassword}});
 }
