@@ -54,7 +54,7 @@ Item {
         spacing: 24
         visible: !root.setupFinished
 
-        Image {
+        SvgImage {
             anchors.horizontalCenter: parent.horizontalCenter
             source: AssetCatalog.imageUrl("SplashScreenLogo")
         }

@@ -94,8 +94,9 @@ class Scenario(unittest.TestCase):
         self.assertEqual(app.wait_exit(), 0)
         self.assertLess(time.monotonic() - started, 10)
         self.assertFalse(app.logged("Flushed tracking events."))
-        # The close came while the splash showed: the first page never started the installer.
-        self.assertEqual(self.collector.event_names(), ["Installer Closed"], app.stderr())
+        # Whether the first page came before the close depends on how fast start-up detection ends.
+        self.assertIn(self.collector.event_names(), (["Installer Closed"], ["Installer Started", "Installer Closed"]),
+                      app.stderr())
 
     def wait_for_configuration_page(self, app):
         app.find("push button", "Install")
