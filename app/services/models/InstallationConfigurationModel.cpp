@@ -242,14 +242,16 @@ void InstallationConfigurationModel::startInstallation()
         delegate->setInstallationDomain(installGlobally_ ? JobDomain::systemDomain : JobDomain::userDomain);
     if (auto* delegate = applicationDelegate())
         delegate->setInstallationOptions(installationOptions_);
-    if (auto* delegate = applicationDelegate())
-        delegate->setInstallationState(InstallationState::installation);
+    // Sent before the page switch: the installing page may end its run, and send what it ends with,
+    // before the switch returns.
     segmentTracker_->track(TrackingEvents::InstallationStartedEvent{TrackingEvents::InstallationStartedEvent::EventProperties{
         installationOptions_.contains(QVInstallationOptions::chrome),
         installationOptions_.contains(QVInstallationOptions::edge),
         installationOptions_.contains(QVInstallationOptions::firefox),
         installGlobally_,
     }});
+    if (auto* delegate = applicationDelegate())
+        delegate->setInstallationState(InstallationState::installation);
 }
 
 void InstallationConfigurationModel::openSafariExtensionPage()

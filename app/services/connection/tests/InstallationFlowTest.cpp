@@ -77,7 +77,10 @@ protected:
 
     bool reaches(InstallationState state)
     {
-        return clock->runUntil([&] { return window->installationState() == state && !clock->hasSleepers(); });
+        // The daemon answers in real time, however slowly a loaded machine lets it, while the bar's
+        // animation keeps sleeping in virtual time: no virtual bound, only the clock's real one.
+        return clock->runUntil([&] { return window->installationState() == state && !clock->hasSleepers(); },
+                               std::chrono::hours(24 * 365));
     }
 
     static bool descriptorIn(const QVBrowser& browser, unsigned long domain)
