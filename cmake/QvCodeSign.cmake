@@ -46,7 +46,7 @@ function(_qv_sign_after_link target identifier key chain entitlements info_plist
   endif()
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${command} $<TARGET_FILE:${target}>
     COMMENT "Signing ${target} as ${identifier}" VERBATIM)
-  # The tool and the identities are defined in tools/, which the build adds after the other folders.
+  # The tool and the identities are defined in qvcodesign/, which the build adds after the other folders.
   add_dependencies(${target} qvcodesign qv_signing_identities)
 endfunction()
 

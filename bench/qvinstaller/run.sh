@@ -3,7 +3,7 @@
 # then measures the tool's peak memory. Usage: bench/qvinstaller/run.sh [path/to/qvinstaller]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tool=$(realpath "${1:-$here/../../build/tool/qvinstaller}")
+tool=$(realpath "${1:-$here/../../build/qvinstaller/qvinstaller}")
 [ -x "$tool" ] || { echo "no qvinstaller at $tool; build it or pass its path" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -60,7 +60,7 @@ protected:
         const fs::path copy = scratch_ / (identity + "-" + identifier);
         fs::copy_file(daemon(), copy);
         const fs::path keys = buildFolder() / "codesign/identities" / identity;
-        const std::string command = (buildFolder() / "tools/qvcodesign").string() + " --sign --key " + (keys / "key.pem").string()
+        const std::string command = (buildFolder() / "qvcodesign/qvcodesign").string() + " --sign --key " + (keys / "key.pem").string()
                                     + " --chain " + (keys / "chain.pem").string() + " --identifier " + identifier
                                     + " --options runtime " + copy.string() + " >/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);

@@ -361,7 +361,7 @@ TEST_P(SealedRequirementTest, theRequirementOfTheHelperComesOnlyFromTheSealedInf
     sandbox.installBlessHelper(bed.root());
     const fs::path otherTeamsHelper = bed.root().parent_path() / (bed.root().filename().string() + "-other-team");
     fs::copy_file(buildFolder() / "daemon/qvinstallerd", otherTeamsHelper);
-    TestProcess sign({(buildFolder() / "tools/qvcodesign").string(), "--sign", "--key",
+    TestProcess sign({(buildFolder() / "qvcodesign/qvcodesign").string(), "--sign", "--key",
                       (buildFolder() / "codesign/identities/other-team/key.pem").string(), "--chain",
                       (buildFolder() / "codesign/identities/other-team/chain.pem").string(), "--identifier", daemonLabel,
                       otherTeamsHelper.string()});

@@ -248,7 +248,7 @@ def bundle_with_write_key(program: Path, folder: Path):
     info.write_bytes(plistlib.dumps(values))
     copy = bundle / "Contents/MacOS" / program.name
     identity = BUILD / "codesign/identities/developer-id"
-    subprocess.run([str(BUILD / "tools/qvcodesign"), "--sign", "--key", str(identity / "key.pem"),
+    subprocess.run([str(BUILD / "qvcodesign/qvcodesign"), "--sign", "--key", str(identity / "key.pem"),
                     "--chain", str(identity / "chain.pem"), "--identifier", "com.quorvel.QVInstallerApp",
                     "--options", "runtime", "--entitlements", str(BUILD / "app/ui/QVInstallerApp.entitlements"),
                     "--info-plist", str(info), str(copy)], check=True, capture_output=True)

@@ -1,0 +1,16 @@
+#include "qvinstaller/ToolRegistrations.h"
+
+#include "core/QVBrowserExtensionManager.h"
+
+#include "platform/di/Container.h"
+
+namespace qvinstaller {
+
+void registerToolServices()
+{
+    platform::di::Container::shared().registerFactory<core::QVBrowserExtensionManaging>(
+        "browserExtensionInstaller", [] { return std::make_shared<core::QVBrowserExtensionManager>(); },
+        platform::di::Scope::unique);
+}
+
+} // namespace qvinstaller

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qvinstaller {
+
+/// Registers the tool's services in the shared container: "browserExtensionInstaller".
+void registerToolServices();
+
+} // namespace qvinstaller
