@@ -50,7 +50,8 @@ struct FolderTrustPolicy {
         none,
         /// The folders stay open and watched (`VerifiedFolderCache`): a later walk passes a kept
         /// folder without a system call while no change that could alter the walk was noticed, and
-        /// proves it again with one `fstatat` otherwise.
+        /// proves it again with one `fstatat` otherwise. Sound only where shared folders are
+        /// refused, so that no one but a folder's owner can change it.
         watched,
     };
 
