@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/VerifiedFolderCache.h"
+#include "platform/filesystem/TrustedFolderWalker.h"
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,14 +18,9 @@ namespace core {
 /// another lives on the same thread adds nothing.
 class MachineFolderVisit {
 public:
-    using Folder = VerifiedFolderCache::Folder;
-
-    /// Where the visit's walks start: the base as proved, and the cache's count of forgotten proofs
-    /// when the first walk noticed changes.
-    struct Start {
-        std::shared_ptr<const Folder> base;
-        std::uint64_t generation = 0;
-    };
+    using Folder = platform::filesystem::VerifiedFolder;
+    /// Where the visit's walks start: the base as its first walk proved it.
+    using Start = platform::filesystem::TrustedFolderWalker::Start;
 
     MachineFolderVisit();
     ~MachineFolderVisit();

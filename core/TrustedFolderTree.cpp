@@ -2,8 +2,8 @@
 
 #include "core/MachineFolderVisit.h"
 #include "core/QVBrowserExtensionManager.h"
-#include "core/VerifiedFolderCache.h"
 
+#include "platform/filesystem/FolderRefusal.h"
 #include "platform/foundation/Error.h"
 
 #include <dirent.h>
@@ -14,12 +14,15 @@
 #include <cerrno>
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string_view>
 #include <utility>
 
 namespace core {
 
 namespace fs = std::filesystem;
+
+using platform::filesystem::FolderRefusal;
 
 class TrustedFolderTree::Descriptor {
 public:
@@ -43,7 +46,7 @@ private:
 };
 
 struct TrustedFolderTree::Location {
-    std::shared_ptr<const VerifiedFolderCache::Folder> folder;
+    std::shared_ptr<const platform::filesystem::VerifiedFolder> folder;
     std::string name;
     /// The folder's path as the cache keys it.
     std::string key;
@@ -53,7 +56,14 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-/// A folder the tree will not pass through, and why.
+/// Changes are refused aloud; an existence check answers false quietly.
+void logRefusal(const fs::path& folder, const char* reason)
+{
+    QVBrowserExtensionManager::logger().error("Refusing the folder %{public}s: %{public}s",
+                                              {folder.string(), std::string(reason)});
+}
+
+/// A path the tree will not walk to, and why.
 class Refusal : public platform::Error {
 public:
     Refusal(fs::path folder, const char* reason, int errnoValue)
@@ -61,12 +71,7 @@ public:
     {
     }
 
-    /// Changes are refused aloud; an existence check answers false quietly.
-    void log() const
-    {
-        QVBrowserExtensionManager::logger().error("Refusing the folder %{public}s: %{public}s",
-                                                  {folder_.string(), std::string(reason_)});
-    }
+    void log() const { logRefusal(folder_, reason_); }
 
 private:
     fs::path folder_;
@@ -78,6 +83,27 @@ private:
     throw Refusal(folder, reason, errnoValue);
 }
 
+/// How a folder the walker refused is told in the log; none for a failure that is no refusal.
+const char* refusedBecause(const FolderRefusal& refusal)
+{
+    switch (refusal.reason()) {
+    case FolderRefusal::Reason::anotherUsersFolder:
+        return "it belongs to another user";
+    case FolderRefusal::Reason::openToOthers:
+        return "others can write to it";
+    case FolderRefusal::Reason::link:
+        return "it is a symbolic link";
+    default:
+        return nullptr;
+    }
+}
+
+void log(const FolderRefusal& refusal)
+{
+    if (const char* reason = refusedBecause(refusal))
+        logRefusal(refusal.folder(), reason);
+}
+
 template <class Operation>
 void loggingRefusals(Operation operation)
 {
@@ -86,39 +112,10 @@ void loggingRefusals(Operation operation)
     } catch (const Refusal& refusal) {
         refusal.log();
         throw;
+    } catch (const FolderRefusal& refusal) {
+        log(refusal);
+        throw;
     }
-}
-
-bool belongsToAnotherUser(const struct stat& info)
-{
-    return info.st_uid != 0 && info.st_uid != ::geteuid();
-}
-
-bool othersCanWrite(const struct stat& info)
-{
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-/// Root may pass only through folders that no one but root (or the user running it) can change.
-struct stat checkTrusted(int fd, const fs::path& folder)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw platform::Error::posix(errno);
-    if (belongsToAnotherUser(info))
-        refuse(folder, "it belongs to another user", EPERM);
-    if (othersCanWrite(info))
-        refuse(folder, "others can write to it", EPERM);
-    return info;
-}
-
-/// Whether the folder kept open from an earlier walk is still the one the same walk would open now,
-/// and still trusted. `info` is what the path names at this moment, without following a link: the
-/// same device and inode mean the same folder (held open, its inode cannot be reused), so its owner
-/// and mode are the folder's own, just as `fstat` on a newly opened handle would show them.
-bool stillVerified(const std::shared_ptr<const VerifiedFolderCache::Folder>& kept, const struct stat& info)
-{
-    return kept && kept->is(info) && !belongsToAnotherUser(info) && !othersCanWrite(info);
 }
 
 /// A path's components once "." and empty ones are dropped and each ".." takes away the one before it
@@ -219,46 +216,19 @@ void removeEntry(int parent, const std::string& name)
 
 } // namespace
 
-TrustedFolderTree::TrustedFolderTree(fs::path base) : base_(std::move(base)) {}
+TrustedFolderTree::TrustedFolderTree(fs::path base)
+    : base_(std::move(base)), walker_(platform::filesystem::machineFolderTrust, base_)
+{
+}
 
 bool TrustedFolderTree::isWithin(const fs::path& path, const fs::path& folder)
 {
     return LexicalPath(path.native()).startsWith(LexicalPath(folder.native()));
 }
 
-std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(std::uint64_t generation) const
-{
-    // The base is configuration, so a link to it is followed; below it nothing is. What its path
-    // leads to is not watched, so the base is proved on every walk.
-    VerifiedFolderCache& cache = VerifiedFolderCache::shared();
-    const std::string key = base_.string();
-    const auto kept = cache.find(key).folder;
-    struct stat now {};
-    if (kept && ::stat(base_.c_str(), &now) == 0 && stillVerified(kept, now))
-        return kept;
-    Descriptor base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (base.get() < 0)
-        throw platform::Error::posix(errno);
-    const auto watchedOn = cache.watch(base.get());
-    const struct stat info = checkTrusted(base.get(), base_);
-    auto verified = std::make_shared<const VerifiedFolderCache::Folder>(base.release(), info);
-    cache.store(key, verified, watchedOn, generation);
-    return verified;
-}
-
-// A walk keeps the folders it verified open, watched for changes (`VerifiedFolderCache`). While no
-// change that could alter a walk was noticed since a folder was proved, the walk passes through it
-// without a system call: the folders are root's (or ours) and closed to others, so only their owner
-// can change them, and every change of their owner, mode or place, and every entry named like a kept
-// folder that appears, goes or is moved, is noticed. Otherwise the walk proves each kept folder with
-// one `fstatat(parent, name, AT_SYMLINK_NOFOLLOW)`, which is the fresh walk's own proof: at this moment
-// that name in its verified parent is that very folder (not a link, not a folder put in its place),
-// and it is root's (or ours) and closed to others. Anything else (a planted link, a replaced or
-// removed folder, a changed owner or mode) fails the proof, and that step is walked afresh, which
-// refuses what must be refused. A folder opened afresh is watched before it is checked, so no change
-// after the check goes unnoticed. Within one `MachineFolderVisit` the walks after the first go on from
-// its proof and reuse the folders it located: the visit's operations all act relative to handles that
-// were proved once, as the operations of a single walk would.
+// Within one `MachineFolderVisit` the walks after the first go on from its proof and reuse the
+// folders it located: the visit's operations all act relative to handles that were proved once, as
+// the operations of a single walk would.
 TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std::optional<mode_t> createMissing) const
 {
     const std::vector<std::string> components = componentsBelow(path, base_);
@@ -273,66 +243,17 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
         if (auto located = visit->located(parent))
             return Location{std::move(located), components.back(), parent};
     }
-    VerifiedFolderCache& cache = VerifiedFolderCache::shared();
     const auto start = [&] {
         if (visit != nullptr) {
             if (auto earlier = visit->startFrom(base))
                 return *earlier;
         }
-        const std::uint64_t generation = cache.noticeChanges();
-        MachineFolderVisit::Start fresh{openBase(generation), generation};
+        auto fresh = walker_.begin();
         if (visit != nullptr)
             visit->started(base, fresh);
         return fresh;
     }();
-    const std::uint64_t generation = start.generation;
-    auto folder = start.base;
-    std::string key = base;
-    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        const std::string& name = components[i];
-        key += '/';
-        key += name;
-        const auto kept = cache.find(key);
-        if (kept.proven) {
-            folder = kept.folder;
-            continue;
-        }
-        struct stat now {};
-        if (kept.folder && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
-            && stillVerified(kept.folder, now)) {
-            cache.markProven(key, generation);
-            folder = kept.folder;
-            continue;
-        }
-        const auto reached = [&] {
-            fs::path reachedPath = base_;
-            for (std::size_t j = 0; j <= i; ++j)
-                reachedPath /= components[j];
-            return reachedPath;
-        };
-        bool created = false;
-        if (createMissing) {
-            // Made closed at first and opened to its mode once it is known to be the one made here.
-            created = ::mkdirat(folder->fd(), name.c_str(), 0700) == 0;
-            if (!created && errno != EEXIST)
-                throw platform::Error::posix(errno);
-        }
-        Descriptor next(::openat(folder->fd(), name.c_str(), folderFlags));
-        if (next.get() < 0) {
-            const int error = errno;
-            struct stat info {};
-            if (error == ENOTDIR && ::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISLNK(info.st_mode))
-                refuse(reached(), "it is a symbolic link", ELOOP);
-            throw platform::Error::posix(error);
-        }
-        const auto watchedOn = cache.watch(next.get());
-        const struct stat info = checkTrusted(next.get(), reached());
-        if (created && ::fchmod(next.get(), *createMissing) != 0)
-            throw platform::Error::posix(errno);
-        folder = std::make_shared<const VerifiedFolderCache::Folder>(next.release(), info);
-        cache.store(key, folder, watchedOn, generation);
-    }
+    auto folder = walker_.walk(start, std::span(components).first(components.size() - 1), createMissing);
     if (visit != nullptr)
         visit->keep(parent, folder);
     return Location{std::move(folder), components.back(), parent};
@@ -343,7 +264,7 @@ bool TrustedFolderTree::fileExists(const fs::path& path) const
     try {
         const Location location = locate(path, std::nullopt);
         // A kept folder that no noticed change could have altered is still there, as a folder.
-        if (VerifiedFolderCache::shared().find(location.key + '/' + location.name).proven)
+        if (walker_.keptUnchanged(location.key + '/' + location.name))
             return true;
         struct stat info {};
         return ::fstatat(location.folder->fd(), location.name.c_str(), &info, 0) == 0;
@@ -367,7 +288,7 @@ void TrustedFolderTree::createDirectoryOrRefuse(const fs::path& path, bool withI
     Descriptor folder(::openat(location.folder->fd(), name, folderFlags));
     if (folder.get() < 0)
         throw platform::Error::posix(errno);
-    checkTrusted(folder.get(), path);
+    walker_.prove(folder.get(), path);
     if (created && ::fchmod(folder.get(), mode) != 0)
         throw platform::Error::posix(errno);
 }
@@ -397,6 +318,9 @@ bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::
         return false;
     } catch (const Refusal& refusal) {
         refusal.log();
+        return false;
+    } catch (const FolderRefusal& refusal) {
+        log(refusal);
         return false;
     } catch (const platform::Error&) {
         return false;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/VerifiedFolderCache.h"
+#include "platform/filesystem/TrustedFolderWalker.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +13,9 @@
 namespace core {
 
 /// The folders below a trusted base (the platform root), reached the way root must reach them when
-/// others may have planted links: every folder from the base down is opened with
-/// `openat(O_NOFOLLOW | O_DIRECTORY)` relative to the one above and must belong to root (or to the user
-/// running the process) and be writable by no one else; files and folders are created and removed
-/// relative to those handles. New folders and files get the given mode whatever the umask. The folders
-/// verified are kept open and watched (`VerifiedFolderCache`) rather than opened on every walk.
+/// others may have planted links: the folders on the way are walked by a `TrustedFolderWalker` under
+/// `machineFolderTrust`, and files and folders are created and removed relative to the folder it
+/// reached. New folders and files get the given mode whatever the umask.
 ///
 /// A refused folder fails with a POSIX error: EPERM for a folder of someone else's or one others can
 /// write, ELOOP for a link. Refused changes are logged; an existence check just answers false. Paths are
@@ -45,10 +42,10 @@ private:
 
     /// The folder holding the path's last component, opened and checked all the way down.
     Location locate(const std::filesystem::path& path, std::optional<mode_t> createMissing) const;
-    std::shared_ptr<const VerifiedFolderCache::Folder> openBase(std::uint64_t generation) const;
     void createDirectoryOrRefuse(const std::filesystem::path& path, bool withIntermediateDirectories, mode_t mode) const;
 
     std::filesystem::path base_;
+    platform::filesystem::TrustedFolderWalker walker_;
 };
 
 } // namespace core

@@ -5,9 +5,9 @@
 namespace platform::servicemanagement {
 
 /// Makes sure a folder that root will write into cannot be changed under it by anyone else: every
-/// folder from `/` down to it is root's and writable by no one else (a sticky folder such as /tmp may
-/// be), and no link on the way belongs to another user. Missing folders are created (mode 0755).
-/// Throws `internalFailure` naming the first folder that fails.
+/// folder from `/` down to it passes `serviceFolderTrust` (root's and writable by no one else, though
+/// a sticky folder such as /tmp may be; a link on the way only when it is root's). Missing folders
+/// are created (mode 0755). Throws `internalFailure` naming the first folder that fails.
 void ensureTrustedFolder(const std::filesystem::path& folder);
 
 } // namespace platform::servicemanagement

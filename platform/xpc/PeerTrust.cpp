@@ -1,6 +1,7 @@
 #include "platform/xpc/PeerTrust.h"
 
 #include "platform/codesign/RequirementCheck.h"
+#include "platform/filesystem/TrustedFolderWalker.h"
 #include "platform/foundation/PlatformRoot.h"
 #include "platform/xpc/ConnectionErrors.h"
 #include "platform/xpc/UnixSocket.h"
@@ -20,20 +21,25 @@ std::string describe(const platform::Error& error)
     return error.description();
 }
 
-UniqueFd openFolder(const std::filesystem::path& folder, const std::string& serviceName)
+/// The socket's folder, open on the very folder that was proved, so that it cannot be swapped in
+/// between.
+std::shared_ptr<const platform::filesystem::VerifiedFolder> socketFolder(const std::filesystem::path& socket,
+                                                                        const std::string& serviceName)
 {
-    UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
-        throw connectionInvalid(serviceName, describe(platform::Error::posix(errno)));
-    return fd;
-}
-
-void requireRootOnly(int folder, const std::filesystem::path& socket)
-{
-    struct stat folderStat {};
-    if (::fstat(folder, &folderStat) != 0 || folderStat.st_uid != 0 || (folderStat.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    using platform::filesystem::FolderRefusal;
+    try {
+        return platform::filesystem::TrustedFolderWalker(platform::filesystem::serviceSocketFolderTrust)
+            .reach(socket.parent_path());
+    } catch (const FolderRefusal& refusal) {
+        if (refusal.reason() == FolderRefusal::Reason::unreachable)
+            throw connectionInvalid(serviceName, describe(refusal));
         throw codeSigningRequirementFailure("the folder of " + socket.string()
                                             + " is not owned by root or may be written by others");
+    }
+}
+
+void requireRootsSocket(int folder, const std::filesystem::path& socket)
+{
     struct stat socketStat {};
     if (::fstatat(folder, socket.filename().c_str(), &socketStat, AT_SYMLINK_NOFOLLOW) == 0
         && (!S_ISSOCK(socketStat.st_mode) || socketStat.st_uid != 0))
@@ -97,12 +103,11 @@ UniqueFd connectToService(const std::string& serviceName, ConnectionOptions opti
     }
 
     if (domainForOptions(options) == ServiceDomain::system) {
-        // Connect through the very folder that was checked, so it cannot be swapped in between.
-        const UniqueFd folder = openFolder(path.parent_path(), serviceName);
-        requireRootOnly(folder.get(), path);
+        const auto folder = socketFolder(path, serviceName);
+        requireRootsSocket(folder->fd(), path);
         UniqueFd socket;
         try {
-            socket = connectUnixSocket("/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.filename().string());
+            socket = connectUnixSocket("/proc/self/fd/" + std::to_string(folder->fd()) + "/" + path.filename().string());
         } catch (const platform::Error& error) {
             throw connectionInvalid(serviceName, describe(error));
         }

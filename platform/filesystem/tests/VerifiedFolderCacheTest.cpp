@@ -1,4 +1,4 @@
-#include "core/VerifiedFolderCache.h"
+#include "platform/filesystem/VerifiedFolderCache.h"
 
 #include "platform/foundation/tests/TemporaryFolder.h"
 
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace core {
+namespace platform::filesystem {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(VerifiedFolderCacheTest, StartsAgainBeyondItsCapacityWithNothingProven)
 }
 
 } // namespace
-} // namespace core
+} // namespace platform::filesystem

@@ -1,4 +1,4 @@
-#include "core/VerifiedFolderCache.h"
+#include "platform/filesystem/VerifiedFolderCache.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace core {
+namespace platform::filesystem {
 
 namespace {
 
@@ -22,11 +22,6 @@ std::string lastComponent(const std::string& path)
 }
 
 } // namespace
-
-VerifiedFolderCache::Folder::~Folder()
-{
-    ::close(fd_);
-}
 
 VerifiedFolderCache& VerifiedFolderCache::shared()
 {
@@ -136,4 +131,4 @@ bool VerifiedFolderCache::namesKeptFolder(const std::string& name) const
     return false;
 }
 
-} // namespace core
+} // namespace platform::filesystem

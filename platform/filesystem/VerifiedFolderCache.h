@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "platform/filesystem/VerifiedFolder.h"
 
 #include <cstdint>
 #include <map>
@@ -10,39 +9,20 @@
 #include <optional>
 #include <string>
 
-namespace core {
+namespace platform::filesystem {
 
-/// The folders a `TrustedFolderTree` opened and found trusted, kept open between its walks so that a
+/// The folders a `TrustedFolderWalker` opened and found trusted, kept open between its walks so that a
 /// later walk need not open them again. A folder is handed out shared: one that is replaced in the
 /// cache stays open for whoever still works in it.
 ///
 /// Each kept folder is watched (inotify) for changes to itself (owner, mode, a move, its removal) and
 /// to its entries. A kept folder stays proven until a change is noticed that could alter a walk: any
 /// change to a kept folder itself, or an entry named like a kept folder appearing, going or changing.
-/// Then every kept folder must be proved again before use. The files a walk ends in (descriptors,
+/// Then every kept folder must be proved again before use. The files written in a walked folder (and
 /// their temporary copies) are not folders of a walk, so writing them proves nothing false.
 class VerifiedFolderCache {
 public:
-    /// One folder, open, with the device and inode it had when it was found trusted.
-    class Folder {
-    public:
-        Folder(int fd, const struct stat& info) : fd_(fd), device_(info.st_dev), inode_(info.st_ino) {}
-        ~Folder();
-        Folder(const Folder&) = delete;
-        Folder& operator=(const Folder&) = delete;
-
-        int fd() const { return fd_; }
-        /// Whether `info` describes this very folder (not a link, not another folder at its name).
-        bool is(const struct stat& info) const
-        {
-            return S_ISDIR(info.st_mode) && info.st_dev == device_ && info.st_ino == inode_;
-        }
-
-    private:
-        int fd_;
-        dev_t device_;
-        ino_t inode_;
-    };
+    using Folder = VerifiedFolder;
 
     /// A kept folder, and whether no change was noticed since it was last proved.
     struct Kept {
@@ -79,7 +59,7 @@ private:
     void forgetProofs();
     bool namesKeptFolder(const std::string& name) const;
 
-    /// The machine's folders are a handful; beyond this many, paths are not the ones used over and
+    /// The folders walked are a handful; beyond this many, paths are not the ones used over and
     /// over, and the cache starts again rather than hold descriptors without bound.
     static constexpr std::size_t capacity = 64;
 
@@ -91,4 +71,4 @@ private:
     std::uint64_t forgotten_ = 0;
 };
 
-} // namespace core
+} // namespace platform::filesystem

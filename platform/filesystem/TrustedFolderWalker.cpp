@@ -1,0 +1,231 @@
+#include "platform/filesystem/TrustedFolderWalker.h"
+
+#include "platform/filesystem/VerifiedFolderCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace platform::filesystem {
+
+namespace fs = std::filesystem;
+
+using Reason = FolderRefusal::Reason;
+
+namespace {
+
+[[noreturn]] void closeAndRefuse(int fd, const fs::path& folder, Reason reason, int errnoValue)
+{
+    ::close(fd);
+    throw FolderRefusal(folder, reason, errnoValue);
+}
+
+Reason reasonForFailedOpen(int error)
+{
+    return error == ENOTDIR ? Reason::notAFolder : Reason::unreachable;
+}
+
+} // namespace
+
+TrustedFolderWalker::TrustedFolderWalker(const FolderTrustPolicy& policy, fs::path base)
+    : policy_(policy),
+      start_(policy.start == FolderTrustPolicy::Start::fileSystemRoot ? fs::path("/") : std::move(base)),
+      cached_(policy.cache == FolderTrustPolicy::Cache::watched)
+{
+}
+
+int TrustedFolderWalker::openFlags() const
+{
+    const int access = policy_.handles == FolderTrustPolicy::Handles::pathOnly ? O_PATH : O_RDONLY;
+    return access | O_DIRECTORY | O_CLOEXEC;
+}
+
+std::optional<Reason> TrustedFolderWalker::distrust(const struct stat& info) const
+{
+    const bool trustedOwner = info.st_uid == 0
+                              || (policy_.owner == FolderTrustPolicy::Owner::rootOrRunningUser && info.st_uid == ::geteuid());
+    if (!trustedOwner)
+        return Reason::anotherUsersFolder;
+    const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool sticky = (info.st_mode & S_ISVTX) != 0;
+    if (othersMayWrite && !(sticky && policy_.sharedFolders == FolderTrustPolicy::SharedFolders::allowedWhenSticky))
+        return Reason::openToOthers;
+    return std::nullopt;
+}
+
+/// Whether the folder kept open from an earlier walk is still the one the same walk would open now,
+/// and still trusted. `info` is what the path names at this moment, without following a link: the
+/// same device and inode mean the same folder (held open, its inode cannot be reused), so its owner
+/// and mode are the folder's own, just as `fstat` on a newly opened handle would show them.
+bool TrustedFolderWalker::stillTrusted(const std::shared_ptr<const VerifiedFolder>& kept, const struct stat& info) const
+{
+    return kept && kept->is(info) && !distrust(info);
+}
+
+struct stat TrustedFolderWalker::prove(int fd, const fs::path& folder) const
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        throw FolderRefusal(folder, Reason::unreachable, error);
+    }
+    if (const auto reason = distrust(info))
+        throw FolderRefusal(folder, *reason, EPERM);
+    return info;
+}
+
+struct stat TrustedFolderWalker::proveOpened(int fd, const fs::path& folder) const
+{
+    try {
+        return prove(fd, folder);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::reach(const fs::path& folder,
+                                                                 std::optional<mode_t> createMissing) const
+{
+    if (policy_.start == FolderTrustPolicy::Start::folderItself)
+        return openStart(folder, 0);
+    return walk(begin(), componentsBelowStart(folder), createMissing);
+}
+
+TrustedFolderWalker::Start TrustedFolderWalker::begin() const
+{
+    const std::uint64_t generation = cached_ ? VerifiedFolderCache::shared().noticeChanges() : 0;
+    return Start{openStart(start_, generation), generation};
+}
+
+// A base is configuration, so a link to it is followed; the folder itself is not reached through a
+// link. What the start's path leads to is not watched, so the start is proved on every walk.
+std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::openStart(const fs::path& path, std::uint64_t generation) const
+{
+    if (cached_) {
+        const auto kept = VerifiedFolderCache::shared().find(path.native()).folder;
+        struct stat now {};
+        if (kept && ::stat(path.c_str(), &now) == 0 && stillTrusted(kept, now))
+            return kept;
+    }
+    const bool itself = policy_.start == FolderTrustPolicy::Start::folderItself;
+    const int fd = ::open(path.c_str(), openFlags() | (itself ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        const int error = errno;
+        throw FolderRefusal(path, Reason::unreachable, error);
+    }
+    const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd) : std::nullopt;
+    const struct stat info = proveOpened(fd, path);
+    auto folder = std::make_shared<const VerifiedFolder>(fd, info);
+    if (cached_)
+        VerifiedFolderCache::shared().store(path.native(), folder, watchedOn, generation);
+    return folder;
+}
+
+// With a cache, a walk passes a kept folder without a system call while no change that could alter
+// a walk was noticed since it was proved: the folders are trusted owners' and closed to others, so
+// only their owner can change them, and every change of their owner, mode or place, and every entry
+// named like a kept folder that appears, goes or is moved, is noticed. Otherwise the walk proves the
+// kept folder with one `fstatat(parent, name, AT_SYMLINK_NOFOLLOW)`, which is a fresh walk's own
+// proof: at this moment that name in its proved parent is that very folder (not a link, not a folder
+// put in its place), with a trusted owner and mode. Anything else fails the proof, and that step is
+// walked afresh, which refuses what must be refused.
+std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::walk(const Start& start, std::span<const std::string> components,
+                                                                std::optional<mode_t> createMissing) const
+{
+    auto folder = start.folder;
+    std::string key = start_.native();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string& name = components[i];
+        if (cached_) {
+            key += '/';
+            key += name;
+            VerifiedFolderCache& cache = VerifiedFolderCache::shared();
+            const auto kept = cache.find(key);
+            if (kept.proven) {
+                folder = kept.folder;
+                continue;
+            }
+            struct stat now {};
+            if (kept.folder && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+                && stillTrusted(kept.folder, now)) {
+                cache.markProven(key, start.generation);
+                folder = kept.folder;
+                continue;
+            }
+        }
+        fs::path reached = start_;
+        for (std::size_t j = 0; j <= i; ++j)
+            reached /= components[j];
+        folder = step(*folder, name, reached, createMissing, key, start.generation);
+    }
+    return folder;
+}
+
+// A folder opened afresh is watched before it is proved, so no change after the proof goes unnoticed.
+std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::step(const VerifiedFolder& parent, const std::string& name,
+                                                                const fs::path& reached, std::optional<mode_t> createMissing,
+                                                                const std::string& key, std::uint64_t generation) const
+{
+    bool created = false;
+    if (createMissing) {
+        // Made closed at first and opened to its mode once it is known to be the one made here.
+        created = ::mkdirat(parent.fd(), name.c_str(), 0700) == 0;
+        if (!created && errno != EEXIST) {
+            const int error = errno;
+            throw FolderRefusal(reached, Reason::unreachable, error);
+        }
+    }
+    int fd = ::openat(parent.fd(), name.c_str(), openFlags() | O_NOFOLLOW);
+    if (fd < 0)
+        fd = openInPlaceOfFolder(parent.fd(), name, errno, reached);
+    const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd) : std::nullopt;
+    const struct stat info = proveOpened(fd, reached);
+    if (created && ::fchmod(fd, *createMissing) != 0)
+        closeAndRefuse(fd, reached, Reason::unreachable, errno);
+    auto folder = std::make_shared<const VerifiedFolder>(fd, info);
+    if (cached_)
+        VerifiedFolderCache::shared().store(key, folder, watchedOn, generation);
+    return folder;
+}
+
+/// What `name` leads to when opening it as a folder without following a link failed with `error`:
+/// a link the policy follows is opened through, anything else is refused.
+int TrustedFolderWalker::openInPlaceOfFolder(int parent, const std::string& name, int error, const fs::path& reached) const
+{
+    struct stat entry {};
+    if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode))
+        throw FolderRefusal(reached, reasonForFailedOpen(error), error);
+    if (policy_.links == FolderTrustPolicy::Links::refused)
+        throw FolderRefusal(reached, Reason::link, ELOOP);
+    if (entry.st_uid != 0)
+        throw FolderRefusal(reached, Reason::anotherUsersLink, EPERM);
+    const int fd = ::openat(parent, name.c_str(), openFlags());
+    if (fd < 0) {
+        const int failure = errno;
+        throw FolderRefusal(reached, reasonForFailedOpen(failure), failure);
+    }
+    return fd;
+}
+
+bool TrustedFolderWalker::keptUnchanged(const std::string& path) const
+{
+    return cached_ && VerifiedFolderCache::shared().find(path).proven;
+}
+
+std::vector<std::string> TrustedFolderWalker::componentsBelowStart(const fs::path& folder) const
+{
+    const fs::path relative = folder.lexically_normal().lexically_relative(start_.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..")
+        throw FolderRefusal(folder, Reason::outsideTheStart, EPERM);
+    std::vector<std::string> components;
+    for (const auto& part : relative)
+        if (!part.empty() && part != ".")
+            components.push_back(part.string());
+    return components;
+}
+
+} // namespace platform::filesystem

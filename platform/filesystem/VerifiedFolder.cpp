@@ -1,0 +1,12 @@
+#include "platform/filesystem/VerifiedFolder.h"
+
+#include <unistd.h>
+
+namespace platform::filesystem {
+
+VerifiedFolder::~VerifiedFolder()
+{
+    ::close(fd_);
+}
+
+} // namespace platform::filesystem
