@@ -22,7 +22,10 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 extern char** environ;
 
@@ -65,9 +68,19 @@ void runSystemctl(const std::vector<std::string>& arguments)
         unavailable("systemctl " + arguments.front() + " failed");
 }
 
+// The mount namespace a process sees its files in: a path names the program only within one.
+std::optional<std::pair<dev_t, ino_t>> mountNamespace(int processes, const std::string& pid)
+{
+    struct stat status {};
+    if (::fstatat(processes, (pid + "/ns/mnt").c_str(), &status, 0) != 0)
+        return std::nullopt;
+    return std::pair(status.st_dev, status.st_ino);
+}
+
 // Whether the process named `pid` in the open /proc runs the program (or an older file replaced at its
-// path) as root. Most processes are not, and their link says so first, at one system call each.
-bool runsProgram(int processes, const char* pid, std::string_view program)
+// path) as root, in our mount namespace: another namespace's file at the same path is not ours to stop.
+// Most processes are not, and their link says so first, at one system call each.
+bool runsProgram(int processes, const char* pid, std::string_view program, const std::optional<std::pair<dev_t, ino_t>>& ours)
 {
     char executable[PATH_MAX];
     const std::string link = std::string(pid) + "/exe";
@@ -78,7 +91,7 @@ bool runsProgram(int processes, const char* pid, std::string_view program)
     if (!path.starts_with(program) || (path.size() != program.size() && path.substr(program.size()) != " (deleted)"))
         return false;
     struct stat status {};
-    return ::fstatat(processes, pid, &status, 0) == 0 && status.st_uid == 0;
+    return ::fstatat(processes, pid, &status, 0) == 0 && status.st_uid == 0 && mountNamespace(processes, pid) == ours;
 }
 
 void stopProcess(pid_t pid)
@@ -194,12 +207,13 @@ void JobStarter::stopOlderInstances(const fs::path& program)
         return;
     const pid_t self = ::getpid();
     const std::string path = program.string();
+    const auto ours = mountNamespace(::dirfd(processes), "self");
     while (const dirent* entry = ::readdir(processes)) {
         const std::string_view name = entry->d_name;
         if (name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         const pid_t pid = std::stoi(entry->d_name);
-        if (pid != self && runsProgram(::dirfd(processes), entry->d_name, path))
+        if (pid != self && runsProgram(::dirfd(processes), entry->d_name, path, ours))
             stopProcess(pid);
     }
     ::closedir(processes);

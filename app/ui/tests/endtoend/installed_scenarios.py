@@ -131,11 +131,14 @@ def effective_groups(pid):
 
 
 def daemons():
-    """The processes running the blessed daemon."""
+    """The processes running the blessed daemon in this session's mount namespace (another namespace's
+    daemon at the same path is another machine's, for this test)."""
     found = set()
+    ours = os.stat("/proc/self/ns/mnt")
     for process in Path("/proc").iterdir():
         try:
-            if process.name.isdigit() and (process / "cmdline").read_bytes().split(b"\0")[0] == bytes(HELPER):
+            if process.name.isdigit() and (process / "cmdline").read_bytes().split(b"\0")[0] == bytes(HELPER) \
+                    and os.stat(process / "ns/mnt").st_ino == ours.st_ino:
                 found.add(int(process.name))
         except OSError:
             continue
