@@ -5,6 +5,7 @@
 #include "core/VerifiedFolderCache.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,27 +21,7 @@
 namespace core {
 
 namespace fs = std::filesystem;
-
-class TrustedFolderTree::Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+using platform::posix::UniqueFd;
 
 struct TrustedFolderTree::Location {
     std::shared_ptr<const VerifiedFolderCache::Folder> folder;
@@ -236,7 +217,7 @@ std::shared_ptr<const VerifiedFolderCache::Folder> TrustedFolderTree::openBase(s
     struct stat now {};
     if (kept && ::stat(base_.c_str(), &now) == 0 && stillVerified(kept, now))
         return kept;
-    Descriptor base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (base.get() < 0)
         throw platform::Error::posix(errno);
     const auto watchedOn = cache.watch(base.get());
@@ -317,7 +298,7 @@ TrustedFolderTree::Location TrustedFolderTree::locate(const fs::path& path, std:
             if (!created && errno != EEXIST)
                 throw platform::Error::posix(errno);
         }
-        Descriptor next(::openat(folder->fd(), name.c_str(), folderFlags));
+        UniqueFd next(::openat(folder->fd(), name.c_str(), folderFlags));
         if (next.get() < 0) {
             const int error = errno;
             struct stat info {};
@@ -364,7 +345,7 @@ void TrustedFolderTree::createDirectoryOrRefuse(const fs::path& path, bool withI
     const bool created = ::mkdirat(location.folder->fd(), name, 0700) == 0;
     if (!created && !(errno == EEXIST && withIntermediateDirectories))
         throw platform::Error::posix(errno);
-    Descriptor folder(::openat(location.folder->fd(), name, folderFlags));
+    UniqueFd folder(::openat(location.folder->fd(), name, folderFlags));
     if (folder.get() < 0)
         throw platform::Error::posix(errno);
     checkTrusted(folder.get(), path);
@@ -386,7 +367,7 @@ bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::
         const Location location = locate(path, std::nullopt);
         const int folder = location.folder->fd();
         const std::string temporary = temporaryName(location.name);
-        Descriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0)
             return false;
         bool written = writeAll(file.get(), contents) && ::fchmod(file.get(), mode) == 0;

@@ -23,11 +23,6 @@ std::string lastComponent(const std::string& path)
 
 } // namespace
 
-VerifiedFolderCache::Folder::~Folder()
-{
-    ::close(fd_);
-}
-
 VerifiedFolderCache& VerifiedFolderCache::shared()
 {
     static VerifiedFolderCache cache;

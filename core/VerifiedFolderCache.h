@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -27,11 +29,8 @@ public:
     class Folder {
     public:
         Folder(int fd, const struct stat& info) : fd_(fd), device_(info.st_dev), inode_(info.st_ino) {}
-        ~Folder();
-        Folder(const Folder&) = delete;
-        Folder& operator=(const Folder&) = delete;
 
-        int fd() const { return fd_; }
+        int fd() const { return fd_.get(); }
         /// Whether `info` describes this very folder (not a link, not another folder at its name).
         bool is(const struct stat& info) const
         {
@@ -39,7 +38,7 @@ public:
         }
 
     private:
-        int fd_;
+        platform::posix::UniqueFd fd_;
         dev_t device_;
         ino_t inode_;
     };

@@ -20,9 +20,9 @@ std::string describe(const platform::Error& error)
     return error.description();
 }
 
-UniqueFd openFolder(const std::filesystem::path& folder, const std::string& serviceName)
+posix::UniqueFd openFolder(const std::filesystem::path& folder, const std::string& serviceName)
 {
-    UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    posix::UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         throw connectionInvalid(serviceName, describe(platform::Error::posix(errno)));
     return fd;
@@ -86,7 +86,7 @@ std::filesystem::path blessedHelperPath(std::string_view serviceName)
     return platform::underPlatformRoot("/Library/PrivilegedHelperTools") / std::string(serviceName);
 }
 
-UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
+posix::UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
                           const std::optional<std::string>& requirement)
 {
     std::filesystem::path path;
@@ -98,9 +98,9 @@ UniqueFd connectToService(const std::string& serviceName, ConnectionOptions opti
 
     if (domainForOptions(options) == ServiceDomain::system) {
         // Connect through the very folder that was checked, so it cannot be swapped in between.
-        const UniqueFd folder = openFolder(path.parent_path(), serviceName);
+        const posix::UniqueFd folder = openFolder(path.parent_path(), serviceName);
         requireRootOnly(folder.get(), path);
-        UniqueFd socket;
+        posix::UniqueFd socket;
         try {
             socket = connectUnixSocket("/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.filename().string());
         } catch (const platform::Error& error) {
@@ -110,7 +110,7 @@ UniqueFd connectToService(const std::string& serviceName, ConnectionOptions opti
         return socket;
     }
 
-    UniqueFd socket;
+    posix::UniqueFd socket;
     try {
         socket = connectUnixSocket(path.string());
     } catch (const platform::Error& error) {
