@@ -38,7 +38,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
 
 // The pipes' ends the child holds close when the parameters go.
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Options& options, posix::Pipe input, posix::Pipe output)
-    : process_(startChild(arguments, options, input, output)), input_(std::move(input.writeEnd)), output_(std::move(output.readEnd))
+    : input_(std::move(input.writeEnd)), output_(std::move(output.readEnd)), process_(startChild(arguments, options, input, output))
 {
 }
 

@@ -56,10 +56,11 @@ private:
     void signalAndWait(int signal);
     int wait();
 
-    posix::Subprocess process_;
     posix::UniqueFd input_;
     posix::UniqueFd output_;
     std::string buffered_;
+    /// Killed, if it still runs, before its pipes close.
+    posix::Subprocess process_;
 };
 
 } // namespace platform::testing

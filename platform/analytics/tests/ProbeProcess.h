@@ -26,9 +26,9 @@ public:
     int kill();
 
 private:
-    /// Killed, if it still runs, when the probe goes.
-    std::optional<posix::Subprocess> process_;
     posix::UniqueFd output_;
+    /// Killed, if it still runs, before its output closes.
+    std::optional<posix::Subprocess> process_;
 };
 
 } // namespace platform::analytics::testing
