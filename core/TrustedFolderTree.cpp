@@ -5,6 +5,7 @@
 
 #include "platform/filesystem/FolderRefusal.h"
 #include "platform/foundation/Error.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,27 +24,7 @@ namespace core {
 namespace fs = std::filesystem;
 
 using platform::filesystem::FolderRefusal;
-
-class TrustedFolderTree::Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+using platform::posix::UniqueFd;
 
 struct TrustedFolderTree::Location {
     std::shared_ptr<const platform::filesystem::VerifiedFolder> folder;
@@ -285,7 +266,7 @@ void TrustedFolderTree::createDirectoryOrRefuse(const fs::path& path, bool withI
     const bool created = ::mkdirat(location.folder->fd(), name, 0700) == 0;
     if (!created && !(errno == EEXIST && withIntermediateDirectories))
         throw platform::Error::posix(errno);
-    Descriptor folder(::openat(location.folder->fd(), name, folderFlags));
+    UniqueFd folder(::openat(location.folder->fd(), name, folderFlags));
     if (folder.get() < 0)
         throw platform::Error::posix(errno);
     walker_.prove(folder.get(), path);
@@ -307,7 +288,7 @@ bool TrustedFolderTree::createFile(const fs::path& path, const std::vector<std::
         const Location location = locate(path, std::nullopt);
         const int folder = location.folder->fd();
         const std::string temporary = temporaryName(location.name);
-        Descriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0)
             return false;
         bool written = writeAll(file.get(), contents) && ::fchmod(file.get(), mode) == 0;

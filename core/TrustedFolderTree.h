@@ -37,7 +37,6 @@ public:
     bool createFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& contents, mode_t mode) const;
 
 private:
-    class Descriptor;
     struct Location;
 
     /// The folder holding the path's last component, opened and checked all the way down.

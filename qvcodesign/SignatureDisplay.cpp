@@ -7,7 +7,7 @@
 #include "platform/codesign/OpenSsl.h"
 #include "platform/codesign/SealedInfoPlist.h"
 #include "platform/codesign/SignatureParts.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 #include "platform/codesign/Verifier.h"
 #include "qvcodesign/EntitlementsFile.h"
 
@@ -49,7 +49,7 @@ void printCarriedCertificates(const std::vector<unsigned char>& signature, std::
 void displaySignature(const std::filesystem::path& file, std::ostream& out)
 {
     out << "Executable=" << file.string() << "\n";
-    cs::UniqueFd descriptor = cs::UniqueFd::open(file);
+    platform::posix::UniqueFd descriptor = cs::openReadable(file);
     cs::SignatureParts parts = cs::SignatureParts::read(cs::FileBytes(descriptor.get()));
     cs::CodeDirectory directory = cs::CodeDirectory::parse(parts.codeDirectory);
     out << "Identifier=" << directory.identifier << "\n"

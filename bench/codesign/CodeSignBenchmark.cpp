@@ -2,11 +2,12 @@
 // same file as the floor. Run by hand: build-<x>/bench/codesign/bench_codesign
 #include "platform/codesign/CodeDirectory.h"
 #include "platform/codesign/FileBytes.h"
+#include "platform/codesign/ReadableFile.h"
 #include "platform/codesign/RequirementCheck.h"
 #include "platform/codesign/Signer.h"
-#include "platform/codesign/UniqueFd.h"
 #include "platform/codesign/VerificationCache.h"
 #include "platform/codesign/Verifier.h"
+#include "platform/posix/Subprocess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <system_error>
 
 namespace {
 
@@ -59,26 +59,24 @@ Fixture& fixture()
 
 void sha256sumProcess(benchmark::State& state)
 {
-    std::string path = fixture().program.string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string path = fixture().program.string();
+    const auto nothing = platform::posix::UniqueFd::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
-        char* argv[] = {const_cast<char*>("sha256sum"), path.data(), nullptr};
-        pid_t child = 0;
-        if (posix_spawnp(&child, "sha256sum", &actions, nullptr, argv, environ) != 0)
+        try {
+            platform::posix::Subprocess::start(
+                {.arguments = {"sha256sum", path}, .searchPath = true, .descriptors = {{STDOUT_FILENO, nothing.get()}}})
+                .wait();
+        } catch (const std::system_error&) {
             state.SkipWithError("cannot start sha256sum");
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        }
     }
-    posix_spawn_file_actions_destroy(&actions);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * programSize));
 }
 BENCHMARK(sha256sumProcess)->Unit(benchmark::kMillisecond);
 
 void sha256InProcess(benchmark::State& state)
 {
-    cs::UniqueFd descriptor = cs::UniqueFd::open(fixture().program);
+    platform::posix::UniqueFd descriptor = cs::openReadable(fixture().program);
     for (auto _ : state)
         benchmark::DoNotOptimize(cs::FileBytes(descriptor.get()).sha256(programSize));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * programSize));
@@ -105,7 +103,7 @@ BENCHMARK(verifyCached)->Unit(benchmark::kMicrosecond);
 
 void verifyCachedThroughDescriptor(benchmark::State& state)
 {
-    cs::UniqueFd descriptor = cs::UniqueFd::open(fixture().program);
+    platform::posix::UniqueFd descriptor = cs::openReadable(fixture().program);
     cs::checkRequirement(descriptor.get(), requirement);
     for (auto _ : state)
         cs::checkRequirement(descriptor.get(), requirement);

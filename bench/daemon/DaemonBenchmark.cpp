@@ -19,6 +19,7 @@
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ServiceAddress.h"
 #include "platform/foundation/JsonEncoder.h"
+#include "platform/posix/Subprocess.h"
 
 #include "MinimalInstall.h"
 
@@ -26,13 +27,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,8 +47,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -95,28 +92,17 @@ Root& root()
 
 /// Starts a program with its standard output and error discarded: the daemon's log lines are not
 /// what is measured.
-pid_t spawn(const std::vector<std::string>& arguments)
+platform::posix::Subprocess spawn(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + arguments.front());
-    return pid;
+    const auto nothing = platform::posix::UniqueFd::open("/dev/null", O_WRONLY);
+    return platform::posix::Subprocess::start(
+        {.arguments = arguments, .descriptors = {{STDOUT_FILENO, nothing.get()}, {STDERR_FILENO, nothing.get()}}});
 }
 
-void stop(pid_t pid)
+void stop(platform::posix::Subprocess& process)
 {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    process.signal(SIGTERM);
+    process.wait();
     std::error_code ignored;
     fs::remove(root().socket, ignored);
     fs::remove(root().echoSocket, ignored);
@@ -184,10 +170,10 @@ bool call(const std::shared_ptr<platform::xpc::Connection>& connection, const st
 
 /// Starts the daemon by hand and keeps it for the benchmarks over one connection.
 struct RunningDaemon {
-    pid_t pid;
+    platform::posix::Subprocess process;
     std::shared_ptr<platform::xpc::Connection> connection;
 
-    RunningDaemon() : pid(spawn({root().helper.string()}))
+    RunningDaemon() : process(spawn({root().helper.string()}))
     {
         for (;;) {
             connection = connectDaemon();
@@ -199,13 +185,13 @@ struct RunningDaemon {
     ~RunningDaemon()
     {
         connection->invalidate();
-        stop(pid);
+        stop(process);
     }
 };
 
 void rawEchoRoundTrip(benchmark::State& state)
 {
-    const pid_t server = spawn({QV_ECHO_SERVER, root().echoSocket.string()});
+    platform::posix::Subprocess server = spawn({QV_ECHO_SERVER, root().echoSocket.string()});
     const int fd = connectEcho();
     for (auto _ : state)
         echoOnce(fd);
@@ -321,7 +307,7 @@ BENCHMARK(daemonManyClients)->Arg(8)->Arg(32)->Arg(64)->Iterations(1)->UseRealTi
 void echoStartToFirstReply(benchmark::State& state)
 {
     for (auto _ : state) {
-        const pid_t server = spawn({QV_ECHO_SERVER, root().echoSocket.string()});
+        platform::posix::Subprocess server = spawn({QV_ECHO_SERVER, root().echoSocket.string()});
         const int fd = connectEcho();
         echoOnce(fd);
         state.PauseTiming();
@@ -335,7 +321,7 @@ BENCHMARK(echoStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond);
 void daemonStartToFirstReply(benchmark::State& state)
 {
     for (auto _ : state) {
-        const pid_t daemon = spawn({root().helper.string()});
+        platform::posix::Subprocess daemon = spawn({root().helper.string()});
         std::shared_ptr<platform::xpc::Connection> connection;
         for (;;) {
             connection = connectDaemon();

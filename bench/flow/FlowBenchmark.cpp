@@ -10,6 +10,7 @@
 #include "platform/di/Container.h"
 #include "platform/log/Logging.h"
 #include "platform/log/Sink.h"
+#include "platform/posix/Subprocess.h"
 #include "platform/xpc/Interface.h"
 #include "security/QVSAXPCConnection.h"
 
@@ -20,18 +21,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -42,7 +40,7 @@ constexpr const char* label = "com.quorvel.QVInstallerApp.qvinstallerd";
 /// A temporary platform root as blessing leaves it, with the daemon started by hand on its socket.
 struct DaemonRoot {
     fs::path path;
-    pid_t daemon = -1;
+    std::optional<platform::posix::Subprocess> daemon;
 
     DaemonRoot()
     {
@@ -59,21 +57,17 @@ struct DaemonRoot {
         ::setenv("QV_PLATFORM_ROOT", path.c_str(), 1);
 
         // Its log lines are not what is measured.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string program = helper.string();
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn(&daemon, argv[0], &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const auto nothing = platform::posix::UniqueFd::open("/dev/null", O_WRONLY);
+        daemon.emplace(platform::posix::Subprocess::start(
+            {.arguments = {helper.string()}, .descriptors = {{STDERR_FILENO, nothing.get()}}}));
         const fs::path socket = path / "run" / (std::string(label) + ".sock");
         for (int waited = 0; !fs::exists(socket) && waited < 2000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~DaemonRoot()
     {
-        ::kill(daemon, SIGTERM);
-        ::waitpid(daemon, nullptr, 0);
+        daemon->signal(SIGTERM);
+        daemon->wait();
         fs::remove_all(path);
     }
 };

@@ -122,10 +122,10 @@ void BM_RawSocketEcho(benchmark::State& state)
 {
     BenchRoot root;
     const auto path = (std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "raw.sock").string();
-    UniqueFd listening = listenOnUnixSocket(path);
+    platform::posix::UniqueFd listening = listenOnUnixSocket(path);
     const auto frame = encodeFrame(Frame{FrameType::call, "echo:reply:", 1, {Value(payload)}});
     std::thread server([&] {
-        UniqueFd peer(::accept(listening.get(), nullptr, nullptr));
+        platform::posix::UniqueFd peer(::accept(listening.get(), nullptr, nullptr));
         std::vector<std::uint8_t> buffer(frame.size());
         for (;;) {
             std::size_t have = 0;
@@ -138,7 +138,7 @@ void BM_RawSocketEcho(benchmark::State& state)
             writeAll(peer.get(), buffer.data(), buffer.size());
         }
     });
-    UniqueFd client = connectUnixSocket(path);
+    platform::posix::UniqueFd client = connectUnixSocket(path);
     std::vector<std::uint8_t> answer(frame.size());
     for (auto _ : state) {
         writeAll(client.get(), frame.data(), frame.size());

@@ -49,37 +49,18 @@ bool readPieces(int descriptor, Use use)
 PrivateFile::PrivateFile(const std::filesystem::path& path, int flags)
 {
     // Non-blocking only so that a FIFO cannot hold the open; nothing but a regular file is kept.
-    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, privateMode);
-    if (descriptor < 0)
+    posix::UniqueFd descriptor = posix::UniqueFd::open(path, flags | O_NOFOLLOW | O_NONBLOCK, privateMode);
+    if (!descriptor.valid())
         return;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         errno = EINVAL;
         return;
     }
     // The umask narrows a new file's mode, and an earlier version may have left it wider.
     if ((status.st_mode & 07777) != privateMode)
-        ::fchmod(descriptor, privateMode);
-    descriptor_ = descriptor;
-}
-
-PrivateFile::~PrivateFile()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-}
-
-PrivateFile::PrivateFile(PrivateFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-PrivateFile& PrivateFile::operator=(PrivateFile&& other) noexcept
-{
-    if (this != &other) {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
+        ::fchmod(descriptor.get(), privateMode);
+    descriptor_ = std::move(descriptor);
 }
 
 std::optional<std::string> PrivateFile::read(const std::filesystem::path& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,14 +17,9 @@ public:
     /// Opens the file with the `open` flags given (`O_RDONLY`, `O_WRONLY | O_CREAT`, ...); check
     /// `isOpen`, and `errno` when it is not.
     PrivateFile(const std::filesystem::path& path, int flags);
-    ~PrivateFile();
-    PrivateFile(PrivateFile&& other) noexcept;
-    PrivateFile& operator=(PrivateFile&& other) noexcept;
-    PrivateFile(const PrivateFile&) = delete;
-    PrivateFile& operator=(const PrivateFile&) = delete;
 
-    bool isOpen() const { return descriptor_ >= 0; }
-    int descriptor() const { return descriptor_; }
+    bool isOpen() const { return descriptor_.valid(); }
+    int descriptor() const { return descriptor_.get(); }
 
     /// The whole contents of a regular file; nothing when it cannot be opened or read.
     static std::optional<std::string> read(const std::filesystem::path& path);
@@ -33,7 +30,7 @@ public:
     static std::optional<std::size_t> countLines(const std::filesystem::path& path);
 
 private:
-    int descriptor_ = -1;
+    posix::UniqueFd descriptor_;
 };
 
 } // namespace platform::analytics

@@ -2,7 +2,7 @@
 
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/Requirement.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 #include "platform/codesign/VerificationCache.h"
 
 namespace platform::codesign {
@@ -18,7 +18,7 @@ void checkRequirement(int fileDescriptor, std::string_view requirementText)
 
 void checkRequirement(const std::filesystem::path& file, std::string_view requirementText)
 {
-    UniqueFd descriptor = UniqueFd::open(file);
+    posix::UniqueFd descriptor = openReadable(file);
     checkRequirement(descriptor.get(), requirementText);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/Digest.h"
 #include "platform/codesign/FileBytes.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 
 namespace platform::codesign {
 
@@ -29,7 +29,7 @@ std::string readSealedInfoPlist(const VerifiedSignature& program, const std::fil
     if (!sealed)
         throw CodeSigningError(CodeSigningFailure::infoPlistNotSealed,
                                "the signature of \"" + program.codeDirectory.identifier + "\" seals no Info.plist");
-    const UniqueFd file = UniqueFd::open(bundle / "Contents/Info.plist");
+    const posix::UniqueFd file = openReadable(bundle / "Contents/Info.plist");
     const FileBytes reader(file.get());
     const std::uint64_t size = reader.size();
     if (size > largestInfoPlist)

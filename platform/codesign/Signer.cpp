@@ -4,7 +4,7 @@
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/FileBytes.h"
 #include "platform/codesign/SignatureTrailer.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -98,7 +98,7 @@ void Signer::sign(const std::filesystem::path& file, const SigningIdentity& iden
 {
     if (options.identifier.empty())
         fail("a signature needs an identifier");
-    UniqueFd source = UniqueFd::open(file);
+    posix::UniqueFd source = openReadable(file);
     FileBytes bytes(source.get());
     struct stat status {};
     if (::fstat(source.get(), &status) != 0)
@@ -112,7 +112,7 @@ void Signer::sign(const std::filesystem::path& file, const SigningIdentity& iden
     directory.programLength = programLength(bytes);
     directory.programHash = bytes.sha256(directory.programLength);
     if (!options.infoPlist.empty()) {
-        const UniqueFd infoPlist = UniqueFd::open(options.infoPlist);
+        const posix::UniqueFd infoPlist = openReadable(options.infoPlist);
         const FileBytes infoPlistBytes(infoPlist.get());
         directory.infoPlistHash = infoPlistBytes.sha256(infoPlistBytes.size());
     }
@@ -126,7 +126,7 @@ void Signer::sign(const std::filesystem::path& file, const SigningIdentity& iden
     int descriptor = ::mkstemp(temporaryName.data());
     if (descriptor < 0)
         fail("cannot create a file beside " + file.string() + ": " + std::strerror(errno));
-    UniqueFd target(descriptor);
+    posix::UniqueFd target(descriptor);
     TemporaryFileRemover remover{temporaryName};
     copyProgram(source.get(), target.get(), directory.programLength);
     writeAll(target.get(), serialized.data(), serialized.size());

@@ -6,7 +6,7 @@
 #include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/SignatureParts.h"
 #include "platform/codesign/TrustedAnchors.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 
 #include <openssl/crypto.h>
 #include <openssl/x509v3.h>
@@ -135,7 +135,7 @@ VerifiedSignature Verifier::verify(int fileDescriptor, const WrittenProgramHash&
 
 VerifiedSignature Verifier::verify(const std::filesystem::path& file)
 {
-    UniqueFd descriptor = UniqueFd::open(file);
+    posix::UniqueFd descriptor = openReadable(file);
     return verify(descriptor.get());
 }
 

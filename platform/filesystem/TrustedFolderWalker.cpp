@@ -17,12 +17,6 @@ using Reason = FolderRefusal::Reason;
 
 namespace {
 
-[[noreturn]] void closeAndRefuse(int fd, const fs::path& folder, Reason reason, int errnoValue)
-{
-    ::close(fd);
-    throw FolderRefusal(folder, reason, errnoValue);
-}
-
 Reason reasonForFailedOpen(int error)
 {
     return error == ENOTDIR ? Reason::notAFolder : Reason::unreachable;
@@ -77,16 +71,6 @@ struct stat TrustedFolderWalker::prove(int fd, const fs::path& folder) const
     return info;
 }
 
-struct stat TrustedFolderWalker::proveOpened(int fd, const fs::path& folder) const
-{
-    try {
-        return prove(fd, folder);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-}
-
 std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::reach(const fs::path& folder,
                                                                  std::optional<mode_t> createMissing) const
 {
@@ -112,14 +96,14 @@ std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::openStart(const fs::p
             return kept;
     }
     const bool itself = policy_.start == FolderTrustPolicy::Start::folderItself;
-    const int fd = ::open(path.c_str(), openFlags() | (itself ? O_NOFOLLOW : 0));
-    if (fd < 0) {
+    posix::UniqueFd fd(::open(path.c_str(), openFlags() | (itself ? O_NOFOLLOW : 0)));
+    if (!fd.valid()) {
         const int error = errno;
         throw FolderRefusal(path, Reason::unreachable, error);
     }
-    const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd) : std::nullopt;
-    const struct stat info = proveOpened(fd, path);
-    auto folder = std::make_shared<const VerifiedFolder>(fd, info);
+    const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd.get()) : std::nullopt;
+    const struct stat info = prove(fd.get(), path);
+    auto folder = std::make_shared<const VerifiedFolder>(std::move(fd), info);
     if (cached_)
         VerifiedFolderCache::shared().store(path.native(), folder, watchedOn, generation);
     return folder;
@@ -179,14 +163,16 @@ std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::step(const VerifiedFo
             throw FolderRefusal(reached, Reason::unreachable, error);
         }
     }
-    int fd = ::openat(parent.fd(), name.c_str(), openFlags() | O_NOFOLLOW);
-    if (fd < 0)
+    posix::UniqueFd fd(::openat(parent.fd(), name.c_str(), openFlags() | O_NOFOLLOW));
+    if (!fd.valid())
         fd = openInPlaceOfFolder(parent.fd(), name, errno, reached);
-    const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd) : std::nullopt;
-    const struct stat info = proveOpened(fd, reached);
-    if (created && ::fchmod(fd, *createMissing) != 0)
-        closeAndRefuse(fd, reached, Reason::unreachable, errno);
-    auto folder = std::make_shared<const VerifiedFolder>(fd, info);
+    const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd.get()) : std::nullopt;
+    const struct stat info = prove(fd.get(), reached);
+    if (created && ::fchmod(fd.get(), *createMissing) != 0) {
+        const int error = errno;
+        throw FolderRefusal(reached, Reason::unreachable, error);
+    }
+    auto folder = std::make_shared<const VerifiedFolder>(std::move(fd), info);
     if (cached_)
         VerifiedFolderCache::shared().store(key, folder, watchedOn, generation);
     return folder;
@@ -194,7 +180,8 @@ std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::step(const VerifiedFo
 
 /// What `name` leads to when opening it as a folder without following a link failed with `error`:
 /// a link the policy follows is opened through, anything else is refused.
-int TrustedFolderWalker::openInPlaceOfFolder(int parent, const std::string& name, int error, const fs::path& reached) const
+posix::UniqueFd TrustedFolderWalker::openInPlaceOfFolder(int parent, const std::string& name, int error,
+                                                         const fs::path& reached) const
 {
     struct stat entry {};
     if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode))
@@ -203,8 +190,8 @@ int TrustedFolderWalker::openInPlaceOfFolder(int parent, const std::string& name
         throw FolderRefusal(reached, Reason::link, ELOOP);
     if (entry.st_uid != 0)
         throw FolderRefusal(reached, Reason::anotherUsersLink, EPERM);
-    const int fd = ::openat(parent, name.c_str(), openFlags());
-    if (fd < 0) {
+    posix::UniqueFd fd(::openat(parent, name.c_str(), openFlags()));
+    if (!fd.valid()) {
         const int failure = errno;
         throw FolderRefusal(reached, reasonForFailedOpen(failure), failure);
     }

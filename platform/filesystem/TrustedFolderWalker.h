@@ -59,8 +59,8 @@ private:
     std::shared_ptr<const VerifiedFolder> step(const VerifiedFolder& parent, const std::string& name,
                                                const std::filesystem::path& reached, std::optional<mode_t> createMissing,
                                                const std::string& key, std::uint64_t generation) const;
-    int openInPlaceOfFolder(int parent, const std::string& name, int error, const std::filesystem::path& reached) const;
-    struct stat proveOpened(int fd, const std::filesystem::path& folder) const;
+    posix::UniqueFd openInPlaceOfFolder(int parent, const std::string& name, int error,
+                                        const std::filesystem::path& reached) const;
     std::optional<FolderRefusal::Reason> distrust(const struct stat& info) const;
     bool stillTrusted(const std::shared_ptr<const VerifiedFolder>& kept, const struct stat& info) const;
     std::vector<std::string> componentsBelowStart(const std::filesystem::path& folder) const;

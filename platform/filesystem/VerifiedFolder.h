@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <utility>
 
 namespace platform::filesystem {
 
@@ -9,12 +13,12 @@ namespace platform::filesystem {
 class VerifiedFolder {
 public:
     /// Takes over the descriptor `fd`; `info` is what `fstat` said of it.
-    VerifiedFolder(int fd, const struct stat& info) : fd_(fd), device_(info.st_dev), inode_(info.st_ino) {}
-    ~VerifiedFolder();
-    VerifiedFolder(const VerifiedFolder&) = delete;
-    VerifiedFolder& operator=(const VerifiedFolder&) = delete;
+    VerifiedFolder(posix::UniqueFd fd, const struct stat& info)
+        : fd_(std::move(fd)), device_(info.st_dev), inode_(info.st_ino)
+    {
+    }
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     /// Whether `info` describes this very folder (not a link, not another folder at its name).
     bool is(const struct stat& info) const
     {
@@ -22,7 +26,7 @@ public:
     }
 
 private:
-    int fd_;
+    posix::UniqueFd fd_;
     dev_t device_;
     ino_t inode_;
 };

@@ -31,20 +31,14 @@ VerifiedFolderCache& VerifiedFolderCache::shared()
 
 VerifiedFolderCache::VerifiedFolderCache() : notifications_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
-VerifiedFolderCache::~VerifiedFolderCache()
-{
-    if (notifications_ >= 0)
-        ::close(notifications_);
-}
-
 std::uint64_t VerifiedFolderCache::noticeChanges()
 {
     const std::lock_guard lock(mutex_);
-    if (notifications_ < 0)
+    if (!notifications_.valid())
         return forgotten_;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
-        const ssize_t count = ::read(notifications_, buffer, sizeof buffer);
+        const ssize_t count = ::read(notifications_.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
@@ -79,11 +73,11 @@ VerifiedFolderCache::Kept VerifiedFolderCache::find(const std::string& path) con
 std::optional<std::uint64_t> VerifiedFolderCache::watch(int fd)
 {
     const std::lock_guard lock(mutex_);
-    if (notifications_ < 0)
+    if (!notifications_.valid())
         return std::nullopt;
     // The descriptor's own link names the very folder that was opened.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::inotify_add_watch(notifications_, self.c_str(), watchedChanges) < 0)
+    if (::inotify_add_watch(notifications_.get(), self.c_str(), watchedChanges) < 0)
         return std::nullopt;
     return queue_;
 }
@@ -95,13 +89,11 @@ void VerifiedFolderCache::store(const std::string& path, std::shared_ptr<const F
     if (folders_.size() >= capacity && !folders_.contains(path)) {
         // Watches of folders no longer kept would only cost proofs; a new instance drops them all.
         folders_.clear();
-        if (notifications_ >= 0)
-            ::close(notifications_);
-        notifications_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        notifications_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
         ++queue_;
         ++forgotten_;
     }
-    const bool watched = watchedOn == queue_ && notifications_ >= 0;
+    const bool watched = watchedOn == queue_ && notifications_.valid();
     // Folders kept below a replaced one were proved inside the folder it replaces.
     const std::string below = path + "/";
     for (auto kept = folders_.lower_bound(below); kept != folders_.end() && kept->first.starts_with(below); ++kept)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filesystem/VerifiedFolder.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <cstdint>
 #include <map>
@@ -34,7 +35,6 @@ public:
     static VerifiedFolderCache& shared();
 
     VerifiedFolderCache();
-    ~VerifiedFolderCache();
     VerifiedFolderCache(const VerifiedFolderCache&) = delete;
     VerifiedFolderCache& operator=(const VerifiedFolderCache&) = delete;
 
@@ -65,7 +65,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Kept> folders_;
-    int notifications_;
+    posix::UniqueFd notifications_;
     /// Which inotify queue is in use: the cache starts a new one when it starts again.
     std::uint64_t queue_ = 0;
     std::uint64_t forgotten_ = 0;

@@ -1,32 +1,16 @@
 #include "platform/foundation/ElfSection.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
-#include <unistd.h>
 
 #include <memory>
 
 namespace platform {
 
 namespace {
-
-class OpenFile {
-public:
-    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct ElfCloser {
     void operator()(Elf* elf) const { elf_end(elf); }
@@ -44,10 +28,10 @@ std::optional<std::vector<std::uint8_t>> readElfSection(const std::filesystem::p
 {
     if (!libelfReady())
         return std::nullopt;
-    const OpenFile input(file);
-    if (input.fd() < 0)
+    const posix::UniqueFd input = posix::UniqueFd::open(file, O_RDONLY);
+    if (!input.valid())
         return std::nullopt;
-    const std::unique_ptr<Elf, ElfCloser> elf(elf_begin(input.fd(), ELF_C_READ, nullptr));
+    const std::unique_ptr<Elf, ElfCloser> elf(elf_begin(input.get(), ELF_C_READ, nullptr));
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF)
         return std::nullopt;
     std::size_t namesIndex = 0;

@@ -56,8 +56,6 @@ JournalSink::~JournalSink()
 {
     // What still waits is sent before the socket goes.
     writer_.reset();
-    if (socket_ >= 0)
-        ::close(socket_);
 }
 
 std::string JournalSink::encode(const Record& record, std::string_view identifier)
@@ -79,7 +77,7 @@ void JournalSink::write(const Record& record)
 
 void JournalSink::writeAll(std::span<const Record> records)
 {
-    if (socket_ >= 0)
+    if (socket_.valid())
         writer_->post(records);
 }
 
@@ -106,7 +104,7 @@ void JournalSink::sendAll(std::span<const Record> records) const
         headers[i].msg_hdr.msg_iovlen = 1;
     }
     for (std::size_t next = 0; next < messages.size();) {
-        const int sent = ::sendmmsg(socket_, headers.data() + next, static_cast<unsigned>(messages.size() - next), MSG_NOSIGNAL);
+        const int sent = ::sendmmsg(socket_.get(), headers.data() + next, static_cast<unsigned>(messages.size() - next), MSG_NOSIGNAL);
         if (sent > 0) {
             next += static_cast<std::size_t>(sent);
             continue;
@@ -129,32 +127,29 @@ bool JournalSink::sendDatagram(const std::string& message) const
     const sockaddr_un address = addressOf(socketPath_, length);
     ssize_t sent = 0;
     do
-        sent = ::sendto(socket_, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), length);
+        sent = ::sendto(socket_.get(), message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), length);
     while (sent < 0 && errno == EINTR);
     return sent >= 0;
 }
 
 void JournalSink::sendInMemoryFile(const std::string& message) const
 {
-    const int file = ::memfd_create("journal-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (file < 0)
+    const posix::UniqueFd memoryFile(::memfd_create("journal-message", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!memoryFile.valid())
         return;
+    const int file = memoryFile.get();
     std::size_t written = 0;
     while (written < message.size()) {
         const ssize_t n = ::write(file, message.data() + written, message.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            ::close(file);
+        if (n <= 0)
             return;
-        }
         written += static_cast<std::size_t>(n);
     }
     // The journal reads only a file that can no longer change.
-    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        ::close(file);
+    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return;
-    }
     socklen_t length = 0;
     sockaddr_un address = addressOf(socketPath_, length);
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -168,9 +163,8 @@ void JournalSink::sendInMemoryFile(const std::string& message) const
     rights->cmsg_type = SCM_RIGHTS;
     rights->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(rights), &file, sizeof(int));
-    while (::sendmsg(socket_, &header, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    while (::sendmsg(socket_.get(), &header, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
-    ::close(file);
 }
 
 bool JournalSink::available()

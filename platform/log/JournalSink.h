@@ -2,6 +2,7 @@
 
 #include "platform/log/BackgroundWriter.h"
 #include "platform/log/Sink.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ private:
     void sendInMemoryFile(const std::string& message) const;
 
     std::string socketPath_;
-    int socket_;
+    posix::UniqueFd socket_;
     std::unique_ptr<BackgroundWriter> writer_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/authorization/Authorization.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PlatformRoot.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/servicemanagement/BlessHelperClient.h"
 #include "platform/servicemanagement/BlessInstaller.h"
 #include "platform/servicemanagement/BundledHelper.h"
@@ -17,21 +18,13 @@ namespace platform::servicemanagement {
 
 namespace {
 
-class OpenFile {
-public:
-    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        if (fd_ < 0)
-            throw serviceManagementError(SMErrorCode::internalFailure, "Could not open " + path.string());
-    }
-    ~OpenFile() { ::close(fd_); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+posix::UniqueFd openReadable(const std::filesystem::path& path)
+{
+    posix::UniqueFd file = posix::UniqueFd::open(path, O_RDONLY);
+    if (!file.valid())
+        throw serviceManagementError(SMErrorCode::internalFailure, "Could not open " + path.string());
+    return file;
+}
 
 void bless(std::string_view domain, const std::string& label, platform::authorization::AuthorizationRef authorization)
 {
@@ -41,7 +34,7 @@ void bless(std::string_view domain, const std::string& label, platform::authoriz
         throw serviceManagementError(SMErrorCode::authorizationFailure, "The authorization does not hold the administrator right");
 
     const auto& bundlePath = Bundle::main().bundlePath();
-    const OpenFile self("/proc/self/exe");
+    const posix::UniqueFd self = openReadable("/proc/self/exe");
     if (::geteuid() == 0) {
         // The installer checks the copy it puts in place.
         BlessInstaller::install(bundlePath, label, self.get(), platformRoot());
@@ -50,7 +43,7 @@ void bless(std::string_view domain, const std::string& label, platform::authoriz
     // Checked here first so that a helper or caller that cannot pass never reaches root, which checks again.
     const BundledHelper helper = BundledHelper::find(bundlePath, label, self.get());
     {
-        const OpenFile helperFile(helper.executable);
+        const posix::UniqueFd helperFile = openReadable(helper.executable);
         checkHelperSignature(helperFile.get(), helper);
     }
     checkAuthorizedClient(helper.executable, self.get());

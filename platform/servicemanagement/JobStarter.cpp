@@ -1,5 +1,7 @@
 #include "platform/servicemanagement/JobStarter.h"
 
+#include "platform/posix/Subprocess.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/servicemanagement/InheritedState.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
 #include "platform/servicemanagement/ServiceManagementLog.h"
@@ -7,11 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,9 +24,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
-extern char** environ;
 
 namespace platform::servicemanagement {
 
@@ -54,15 +53,11 @@ void runSystemctl(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> words{"systemctl"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv.data(), environ) != 0)
-        unavailable("Could not run systemctl");
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    try {
+        status = posix::Subprocess::start({.arguments = words, .searchPath = true}).wait();
+    } catch (const std::system_error&) {
+        unavailable("Could not run systemctl");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         unavailable("systemctl " + arguments.front() + " failed");
@@ -96,17 +91,16 @@ bool runsProgram(int processes, const char* pid, std::string_view program, const
 
 void stopProcess(pid_t pid)
 {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
+    const posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!pidfd.valid())
         return;
     serviceManagementLog().info("Stopping the older instance %d", {pid});
-    ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
-    pollfd gone{pidfd, POLLIN, 0};
+    ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGTERM, nullptr, 0);
+    pollfd gone{pidfd.get(), POLLIN, 0};
     if (::poll(&gone, 1, static_cast<int>(std::chrono::milliseconds(stopGrace).count())) == 0) {
-        ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+        ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0);
         ::poll(&gone, 1, -1);
     }
-    ::close(pidfd);
 }
 
 bool socketReady(const fs::path& socket)
@@ -130,72 +124,25 @@ void waitForSockets(const std::vector<fs::path>& sockets, int inotify, Clock::ti
     }
 }
 
-// What the two processes that start the job need, all prepared beforehand: until the program runs they
-// share the caller's memory (no copy of it to make, which a fork of a large caller spends milliseconds
-// on), so they make system calls only, each on its own stack, and report a failure here.
-struct Launch {
-    const char* program;
-    char* const* arguments;
-    char* const* environment;
-    char* programStack;
-    int failure = 0;
-};
-
-int runProgram(void* argument)
-{
-    auto& launch = *static_cast<Launch*>(argument);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
-    ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-    ::chdir("/");
-    ::execve(launch.program, launch.arguments, launch.environment);
-    launch.failure = errno;
-    return 127;
-}
-
-// The program's parent, which leaves as soon as the program runs so that it is reparented away from the
-// caller, in a session of its own that it does not lead.
-int startInOwnSession(void* argument)
-{
-    auto& launch = *static_cast<Launch*>(argument);
-    resetInheritedState();
-    ::setsid();
-    if (::clone(runProgram, launch.programStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch) < 0)
-        launch.failure = errno;
-    return 0;
-}
-
 // Runs the program in its own session, reparented away from the caller, with only the platform root in
-// its environment; returns once it runs. Throws when it could not be run.
+// its environment and the state a system-started root program has; returns once it runs. Throws when it
+// could not be run.
 void spawnDetached(const fs::path& program, const fs::path& platformRoot)
 {
-    const std::string rootVariable = "QV_PLATFORM_ROOT=" + platformRoot.string();
-    const std::string programText = program.string();
-    char* arguments[] = {const_cast<char*>(programText.c_str()), nullptr};
-    char* withRoot[] = {const_cast<char*>(rootVariable.c_str()), nullptr};
-    char* none[] = {nullptr};
-    constexpr std::size_t stackSize = 64 * 1024;
-    void* stacks = ::mmap(nullptr, 2 * stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stacks == MAP_FAILED)
-        unavailable("Could not start " + programText + ": " + std::strerror(errno));
-    Launch launch{arguments[0], arguments, platformRoot == "/" ? none : withRoot, static_cast<char*>(stacks) + stackSize};
-    // No handler of the caller's may run on the shared memory before the new process resets them all.
-    sigset_t all;
-    sigset_t previous;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    // Returns once the intermediate process is gone, and with it the wait for the program to run.
-    const pid_t middle = ::clone(startInOwnSession, static_cast<char*>(stacks) + 2 * stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
-    const int failure = middle < 0 ? errno : launch.failure;
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (middle > 0)
-        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    ::munmap(stacks, 2 * stackSize);
-    if (failure != 0)
-        unavailable("Could not start " + programText + ": " + std::strerror(failure));
+    std::vector<std::string> environment;
+    if (platformRoot != "/")
+        environment.push_back("QV_PLATFORM_ROOT=" + platformRoot.string());
+    const posix::UniqueFd nothing = posix::UniqueFd::open("/dev/null", O_RDWR);
+    try {
+        posix::Subprocess::startDetached({.arguments = {program.string()},
+                                          .environment = environment,
+                                          .descriptors = {{STDIN_FILENO, nothing.get()},
+                                                          {STDOUT_FILENO, nothing.get()},
+                                                          {STDERR_FILENO, nothing.get()}},
+                                          .beforeExec = resetInheritedState});
+    } catch (const std::system_error& failure) {
+        unavailable("Could not start " + program.string() + ": " + failure.code().message());
+    }
 }
 
 } // namespace
@@ -231,21 +178,15 @@ void JobStarter::start(const std::string& label, const fs::path& program, const 
 
     stopOlderInstances(program);
     const auto deadline = Clock::now() + startLimit;
-    const int inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (inotify < 0)
+    const posix::UniqueFd inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    if (!inotify.valid())
         unavailable("Could not watch for the job's sockets");
     for (const auto& socket : sockets) {
         ::unlink(socket.c_str());
-        ::inotify_add_watch(inotify, socket.parent_path().c_str(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO);
+        ::inotify_add_watch(inotify.get(), socket.parent_path().c_str(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO);
     }
-    try {
-        spawnDetached(program, platformRoot);
-        waitForSockets(sockets, inotify, deadline);
-    } catch (...) {
-        ::close(inotify);
-        throw;
-    }
-    ::close(inotify);
+    spawnDetached(program, platformRoot);
+    waitForSockets(sockets, inotify.get(), deadline);
 }
 
 } // namespace platform::servicemanagement

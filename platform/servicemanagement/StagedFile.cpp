@@ -45,16 +45,14 @@ StagedFile::StagedFile(std::filesystem::path destination) : destination_(std::mo
 {
     removeLeftovers(destination_);
     std::string pattern = (destination_.parent_path() / (temporaryPrefix(destination_) + std::string(uniqueLength, 'X'))).string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0)
+    fd_.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd_.valid())
         fail("Could not create a file beside", destination_);
     temporary_ = pattern;
 }
 
 StagedFile::~StagedFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
     if (!committed_)
         ::unlink(temporary_.c_str());
 }
@@ -62,7 +60,7 @@ StagedFile::~StagedFile()
 void StagedFile::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -93,7 +91,7 @@ void StagedFile::finish(mode_t mode)
     // No fsync: readers see the old file or the whole new one either way, and a helper a crash left
     // short fails its handshake, which makes the application bless it again. Syncing the daemon alone
     // doubled the time blessing takes.
-    if (::fchmod(fd_, mode) != 0)
+    if (::fchmod(fd_.get(), mode) != 0)
         fail("Could not complete", destination_);
 }
 
@@ -103,7 +101,7 @@ void StagedFile::commit()
         fail("Could not put in place", destination_);
     committed_ = true;
     // A program still open for writing cannot be run.
-    ::close(std::exchange(fd_, -1));
+    fd_.reset();
 }
 
 } // namespace platform::servicemanagement

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,7 +27,7 @@ public:
     /// Appends everything readable from an open file, handing each piece to `written` once it is.
     void copyFrom(int file, const std::function<void(std::string_view)>& written);
 
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     const std::filesystem::path& temporaryPath() const { return temporary_; }
 
     /// Gives the written file its mode; throws `internalFailure`.
@@ -36,7 +38,7 @@ public:
 private:
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
-    int fd_ = -1;
+    posix::UniqueFd fd_;
     bool committed_ = false;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/posix/Pipe.h"
+#include "platform/posix/Subprocess.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -23,12 +26,11 @@ public:
     using Options = ChildProcessOptions;
 
     explicit ChildProcess(const std::vector<std::string>& arguments, const Options& options = {});
-    ~ChildProcess();
 
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
 
     /// Writes one line to its standard input.
     void writeLine(const std::string& line);
@@ -50,14 +52,15 @@ public:
     void kill();
 
 private:
-    int signalAndWait(int signal);
+    ChildProcess(const std::vector<std::string>& arguments, const Options& options, posix::Pipe input, posix::Pipe output);
+    void signalAndWait(int signal);
     int wait();
 
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    posix::UniqueFd input_;
+    posix::UniqueFd output_;
     std::string buffered_;
-    bool reaped_ = false;
+    /// Killed, if it still runs, before its pipes close.
+    posix::Subprocess process_;
 };
 
 } // namespace platform::testing

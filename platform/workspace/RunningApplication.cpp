@@ -1,16 +1,13 @@
 #include "platform/workspace/RunningApplication.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/posix/Subprocess.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <system_error>
 #include <thread>
-
-extern char** environ;
 
 namespace platform::workspace {
 
@@ -32,26 +29,17 @@ RunningApplication RunningApplication::launch(const std::vector<std::string>& ar
 
 std::optional<RunningApplication> RunningApplication::start(const std::vector<std::string>& arguments, int& failure)
 {
-    if (arguments.empty()) {
-        failure = EINVAL;
+    std::optional<posix::Subprocess> started;
+    try {
+        started.emplace(posix::Subprocess::start({.arguments = arguments, .searchPath = true}));
+    } catch (const std::system_error& error) {
+        failure = error.code().value();
         return std::nullopt;
     }
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
     auto state = std::make_shared<State>();
-    // posix_spawnp reports a program that cannot be executed as its result.
-    if (const int result = posix_spawnp(&state->pid, argv.front(), nullptr, nullptr, argv.data(), environ); result != 0) {
-        failure = result;
-        return std::nullopt;
-    }
-
-    std::thread([state] {
-        int status = 0;
-        while (waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    state->pid = started->pid();
+    std::thread([state, child = std::move(*started)]() mutable {
+        const int status = child.wait();
         std::lock_guard lock(state->mutex);
         state->status = status;
         state->ended.notify_all();

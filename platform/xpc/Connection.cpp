@@ -290,7 +290,7 @@ void Connection::connect()
             return;
         requirement = requirement_;
     }
-    UniqueFd socket;
+    posix::UniqueFd socket;
     try {
         socket = connectToService(serviceName_, options_, requirement);
     } catch (const platform::Error& error) {

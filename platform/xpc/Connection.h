@@ -9,7 +9,7 @@
 #include "platform/xpc/PinnedProcess.h"
 #include "platform/xpc/RemoteObjectProxy.h"
 #include "platform/xpc/ServiceAddress.h"
-#include "platform/xpc/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -72,7 +72,7 @@ private:
     friend class RemoteObjectProxy;
 
     struct AcceptedPeer {
-        UniqueFd socket;
+        posix::UniqueFd socket;
         std::optional<PinnedProcess> process;
         pid_t pid = -1;
         uid_t uid = static_cast<uid_t>(-1);
@@ -148,7 +148,7 @@ private:
     std::function<void()> interruptionHandler_;
     std::function<void()> invalidationHandler_;
     std::optional<std::string> requirement_;
-    UniqueFd socket_;
+    posix::UniqueFd socket_;
     bool linked_ = false;
     /// The service admitted this end (client) or was told so (server): only then may messages pass.
     bool welcomed_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xpc/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,8 +38,8 @@ private:
     void run();
     void wake();
 
-    UniqueFd events_;
-    UniqueFd wakeup_;
+    posix::UniqueFd events_;
+    posix::UniqueFd wakeup_;
     std::mutex mutex_;
     std::uint64_t next_ = 1;
     std::map<std::uint64_t, Notify> watches_;

@@ -21,9 +21,9 @@ namespace {
 // The variables that make the dynamic loader load code the program did not name.
 constexpr std::array<std::string_view, 3> injectionVariables{"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="};
 
-UniqueFd openProcFile(const PinnedProcess& process, const char* name)
+posix::UniqueFd openProcFile(const PinnedProcess& process, const char* name)
 {
-    UniqueFd fd(::openat(process.procFolder(), name, O_RDONLY | O_CLOEXEC));
+    posix::UniqueFd fd(::openat(process.procFolder(), name, O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         throw codeSigningRequirementFailure(std::string("the peer's ") + name + " cannot be read: " + std::strerror(errno));
     return fd;
@@ -51,7 +51,7 @@ std::string readWhole(int fd, const char* name, Making making)
 
 std::string readProcFile(const PinnedProcess& process, const char* name)
 {
-    const UniqueFd fd = openProcFile(process, name);
+    const posix::UniqueFd fd = openProcFile(process, name);
     return readWhole(fd.get(), name, Making::inParts);
 }
 

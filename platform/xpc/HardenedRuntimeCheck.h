@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
 #include "platform/xpc/PinnedProcess.h"
-#include "platform/xpc/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -35,7 +35,7 @@ private:
     std::set<std::pair<dev_t, ino_t>> trustedFiles_;
     /// The executable mappings' sizes when the map was last found trusted.
     std::string checkedCodeSize_;
-    UniqueFd status_;
+    posix::UniqueFd status_;
 };
 
 } // namespace platform::xpc

@@ -132,7 +132,7 @@ void Listener::acceptLoop()
 
 void Listener::accept()
 {
-    UniqueFd socket(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    posix::UniqueFd socket(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!socket.valid()) {
         // Out of descriptors: the waiting peer stays queued; give the connections time to end.
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
 #include "platform/xpc/ConnectionBudget.h"
 #include "platform/xpc/ConnectionLimits.h"
 #include "platform/xpc/ListenerDelegate.h"
 #include "platform/xpc/ServiceAddress.h"
-#include "platform/xpc/UniqueFd.h"
 
 #include <filesystem>
 #include <memory>
@@ -68,9 +68,9 @@ private:
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionBudget> budget_;
 
-    UniqueFd socket_;
+    posix::UniqueFd socket_;
     bool madeSocketFile_ = false;
-    UniqueFd stop_;
+    posix::UniqueFd stop_;
     std::thread thread_;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/xpc/PeerAccount.h"
 
-#include "platform/xpc/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <fcntl.h>
 #include <linux/nsfs.h>
@@ -26,12 +26,12 @@ uid_t peerAccount(pid_t pid, uid_t uid)
     struct stat own {};
     if (::stat("/proc/self/ns/user", &own) != 0)
         return uid;
-    UniqueFd current(::open(("/proc/" + std::to_string(pid) + "/ns/user").c_str(), O_RDONLY | O_CLOEXEC));
+    posix::UniqueFd current(::open(("/proc/" + std::to_string(pid) + "/ns/user").c_str(), O_RDONLY | O_CLOEXEC));
     if (!current.valid() || sameNamespace(current.get(), own))
         return uid;
     // Up from the peer's namespace to the one whose parent is ours: its owner is a user of ours.
     for (;;) {
-        UniqueFd parent(::ioctl(current.get(), NS_GET_PARENT));
+        posix::UniqueFd parent(::ioctl(current.get(), NS_GET_PARENT));
         if (!parent.valid())
             return uid;
         if (sameNamespace(parent.get(), own)) {

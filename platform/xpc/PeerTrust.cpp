@@ -92,7 +92,7 @@ std::filesystem::path blessedHelperPath(std::string_view serviceName)
     return platform::underPlatformRoot("/Library/PrivilegedHelperTools") / std::string(serviceName);
 }
 
-UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
+posix::UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
                           const std::optional<std::string>& requirement)
 {
     std::filesystem::path path;
@@ -105,7 +105,7 @@ UniqueFd connectToService(const std::string& serviceName, ConnectionOptions opti
     if (domainForOptions(options) == ServiceDomain::system) {
         const auto folder = socketFolder(path, serviceName);
         requireRootsSocket(folder->fd(), path);
-        UniqueFd socket;
+        posix::UniqueFd socket;
         try {
             socket = connectUnixSocket("/proc/self/fd/" + std::to_string(folder->fd()) + "/" + path.filename().string());
         } catch (const platform::Error& error) {
@@ -115,7 +115,7 @@ UniqueFd connectToService(const std::string& serviceName, ConnectionOptions opti
         return socket;
     }
 
-    UniqueFd socket;
+    posix::UniqueFd socket;
     try {
         socket = connectUnixSocket(path.string());
     } catch (const platform::Error& error) {

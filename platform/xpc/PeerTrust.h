@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/posix/UniqueFd.h"
 #include "platform/xpc/PinnedProcess.h"
 #include "platform/xpc/ServiceAddress.h"
-#include "platform/xpc/UniqueFd.h"
 
 #include <optional>
 #include <string>
@@ -26,7 +26,7 @@ std::filesystem::path blessedHelperPath(std::string_view serviceName);
 /// its own, that satisfies it. Another service's process must satisfy the requirement when one is set.
 /// Throws the connection-invalid error when the service cannot be reached, the code-signing failure
 /// error when it cannot be trusted.
-UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
+posix::UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,
                           const std::optional<std::string>& requirement);
 
 } // namespace platform::xpc

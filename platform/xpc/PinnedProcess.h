@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xpc/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -39,9 +39,9 @@ private:
     pid_t pid_ = -1;
     uid_t uid_ = static_cast<uid_t>(-1);
     std::string executablePath_;
-    UniqueFd pidfd_;
-    UniqueFd procFolder_;
-    UniqueFd executable_;
+    posix::UniqueFd pidfd_;
+    posix::UniqueFd procFolder_;
+    posix::UniqueFd executable_;
     struct stat executableStat_ {};
 };
 

@@ -83,7 +83,7 @@ bool isListeningAt(int fd, const std::filesystem::path& path)
 
 } // namespace
 
-UniqueFd takeActivatedSocket(const std::filesystem::path& path)
+posix::UniqueFd takeActivatedSocket(const std::filesystem::path& path)
 {
     std::lock_guard lock(mutex);
     if (!taken) {
@@ -92,7 +92,7 @@ UniqueFd takeActivatedSocket(const std::filesystem::path& path)
     }
     for (auto it = inherited.begin(); it != inherited.end(); ++it) {
         if (isListeningAt(*it, path)) {
-            UniqueFd socket(*it);
+            posix::UniqueFd socket(*it);
             inherited.erase(it);
             // Listening again stamps this process's credentials on the socket, so that clients see the
             // service itself as their peer rather than the manager that made the socket.
@@ -100,7 +100,7 @@ UniqueFd takeActivatedSocket(const std::filesystem::path& path)
             return socket;
         }
     }
-    return UniqueFd();
+    return posix::UniqueFd();
 }
 
 } // namespace platform::xpc

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xpc/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <filesystem>
 
@@ -9,6 +9,6 @@ namespace platform::xpc {
 /// The listening socket the service manager passed for `path` (LISTEN_FDS, meant for this process
 /// when LISTEN_PID names it), or an invalid descriptor when none was passed for it. The passed sockets
 /// are taken from the environment once per process; each is handed out at most once.
-UniqueFd takeActivatedSocket(const std::filesystem::path& path);
+posix::UniqueFd takeActivatedSocket(const std::filesystem::path& path);
 
 } // namespace platform::xpc

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,9 +24,9 @@ sockaddr_un addressOf(const std::string& path)
     return address;
 }
 
-UniqueFd newSocket()
+posix::UniqueFd newSocket()
 {
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    posix::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.valid())
         throw platform::Error::posix(errno);
     return socket;
@@ -33,10 +34,10 @@ UniqueFd newSocket()
 
 } // namespace
 
-UniqueFd connectUnixSocket(const std::string& path)
+posix::UniqueFd connectUnixSocket(const std::string& path)
 {
     const sockaddr_un address = addressOf(path);
-    UniqueFd socket = newSocket();
+    posix::UniqueFd socket = newSocket();
     int result;
     do {
         result = SetGroupIdentity::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
@@ -46,10 +47,10 @@ UniqueFd connectUnixSocket(const std::string& path)
     return socket;
 }
 
-UniqueFd listenOnUnixSocket(const std::string& path)
+posix::UniqueFd listenOnUnixSocket(const std::string& path)
 {
     const sockaddr_un address = addressOf(path);
-    UniqueFd socket = newSocket();
+    posix::UniqueFd socket = newSocket();
     if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EADDRINUSE)
             throw platform::Error::posix(errno);

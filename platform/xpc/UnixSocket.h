@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xpc/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +10,11 @@ namespace platform::xpc {
 
 /// A stream socket connected to `path`, showing the process's set-group-ID group where it holds one;
 /// throws platform::Error (POSIX domain) on failure.
-UniqueFd connectUnixSocket(const std::string& path);
+posix::UniqueFd connectUnixSocket(const std::string& path);
 
 /// A stream socket bound to `path` and listening. A socket file left behind by a listener that is
 /// gone is replaced; one that still answers is not (EADDRINUSE).
-UniqueFd listenOnUnixSocket(const std::string& path);
+posix::UniqueFd listenOnUnixSocket(const std::string& path);
 
 /// Writes every byte, retrying short writes; false when the peer is gone or the write failed.
 bool writeAll(int socket, const std::uint8_t* bytes, std::size_t count);

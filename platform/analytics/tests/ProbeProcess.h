@@ -1,7 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
+#include "platform/posix/Subprocess.h"
+#include "platform/posix/UniqueFd.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,6 @@ class ProbeProcess {
 public:
     /// Starts the probe with these arguments; throws std::runtime_error when it cannot start.
     explicit ProbeProcess(const std::vector<std::string>& arguments);
-    /// Kills the probe if it still runs.
-    ~ProbeProcess();
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
@@ -26,10 +26,9 @@ public:
     int kill();
 
 private:
-    pid_t process_ = 0;
-    int output_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
+    posix::UniqueFd output_;
+    /// Killed, if it still runs, before its output closes.
+    std::optional<posix::Subprocess> process_;
 };
 
 } // namespace platform::analytics::testing

@@ -4,7 +4,7 @@
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/ProgramHasher.h"
 #include "platform/codesign/RequirementCheck.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 #include "platform/codesign/VerificationCache.h"
 #include "platform/codesign/Verifier.h"
 
@@ -32,11 +32,11 @@ protected:
 
     /// Copies `from` into a new file in pieces through a hasher, the way blessing copies a helper, doing
     /// `afterFirstPiece` to the source once the first piece is written. The copy, open, and its hash.
-    std::pair<UniqueFd, std::optional<WrittenProgramHash>> copyWhileHashing(const fs::path& from,
+    std::pair<posix::UniqueFd, std::optional<WrittenProgramHash>> copyWhileHashing(const fs::path& from,
                                                                            const std::function<void(int source)>& afterFirstPiece = {})
     {
-        UniqueFd input(::open(from.c_str(), O_RDWR | O_CLOEXEC));
-        UniqueFd output(::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        posix::UniqueFd input(::open(from.c_str(), O_RDWR | O_CLOEXEC));
+        posix::UniqueFd output(::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         ProgramHasher hasher(input.get());
         unsigned char piece[pieceSize];
         for (bool first = true;; first = false) {
@@ -54,7 +54,7 @@ protected:
     }
 
     /// A descriptor that can be inspected but not read: a check through it succeeds only from the cache.
-    UniqueFd unreadableCopy() const { return UniqueFd(::open(copy.c_str(), O_PATH | O_CLOEXEC)); }
+    posix::UniqueFd unreadableCopy() const { return posix::UniqueFd(::open(copy.c_str(), O_PATH | O_CLOEXEC)); }
 };
 
 TEST_F(CodeSigningProgramHash, ACopyVerifiesWithTheHashTakenWhileItWasWritten)
@@ -107,7 +107,7 @@ TEST_P(CodeSigningProgramHashReuse, AHashOfOtherBytesIsTrustedOnlyForTheFileAsWr
     auto [file, written] = copyWhileHashing(source);
     ASSERT_TRUE(written);
     written->sha256.front() ^= 0xff;
-    const UniqueFd checked = UniqueFd::open(GetParam().change(*written, copy));
+    const posix::UniqueFd checked = openReadable(GetParam().change(*written, copy));
     if (GetParam().refused)
         EXPECT_THROW(Verifier::verify(checked.get(), *written), CodeSigningError);
     else

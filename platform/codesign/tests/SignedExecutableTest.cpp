@@ -4,7 +4,7 @@
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/RequirementCheck.h"
 #include "platform/codesign/SignatureTrailer.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/codesign/ReadableFile.h"
 #include "platform/codesign/Verifier.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +172,7 @@ TEST_F(CodeSigningVerification, ResigningReplacesTheSignatureAndKeepsTheMode)
 TEST_F(CodeSigningVerification, ChecksAnOpenFileDescriptor)
 {
     auto good = testbed.signedSample("good", developerId, applicationIdentifier);
-    UniqueFd descriptor = UniqueFd::open(good);
+    posix::UniqueFd descriptor = openReadable(good);
     EXPECT_NO_THROW(checkRequirement(descriptor.get(), productionRequirement(applicationIdentifier)));
     try {
         checkRequirement(descriptor.get(), productionRequirement(daemonIdentifier));

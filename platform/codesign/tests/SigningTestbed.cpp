@@ -2,11 +2,13 @@
 
 #include "platform/codesign/CodeDirectory.h"
 #include "platform/codesign/VerificationCache.h"
+#include "platform/posix/Subprocess.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform::codesign::testing {
@@ -62,31 +64,13 @@ std::filesystem::path SigningTestbed::signedSample(const std::string& name, cons
 
 ProgramResult runProgram(const std::vector<std::string>& arguments)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+    try {
+        const auto [status, output] = posix::Subprocess::readOutput({.arguments = arguments});
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    } catch (const std::system_error&) {
+        // As a shell answers a program it cannot run.
+        return {127, ""};
     }
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<std::size_t>(count));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 } // namespace platform::codesign::testing

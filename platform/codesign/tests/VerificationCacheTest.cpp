@@ -3,7 +3,7 @@
 
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/RequirementCheck.h"
-#include "platform/codesign/UniqueFd.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
     fs::path file = testbed.signedSample("daemon", SigningTestbed::identityFolder("developer-id"), daemonIdentifier);
 
     /// A descriptor that can be inspected but not read: a check through it succeeds only from the cache.
-    UniqueFd unreadableDescriptor() const { return UniqueFd(::open(file.c_str(), O_PATH | O_CLOEXEC)); }
+    posix::UniqueFd unreadableDescriptor() const { return posix::UniqueFd(::open(file.c_str(), O_PATH | O_CLOEXEC)); }
 };
 
 TEST_F(CodeSigningCache, UnchangedFileIsNotReadAgain)

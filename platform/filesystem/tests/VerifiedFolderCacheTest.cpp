@@ -32,11 +32,11 @@ protected:
 
     void keep(const fs::path& path)
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const auto watchedOn = cache.watch(fd);
+        platform::posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto watchedOn = cache.watch(fd.get());
         struct stat info {};
-        ::fstat(fd, &info);
-        cache.store(path.string(), std::make_shared<const VerifiedFolderCache::Folder>(fd, info), watchedOn,
+        ::fstat(fd.get(), &info);
+        cache.store(path.string(), std::make_shared<const VerifiedFolderCache::Folder>(std::move(fd), info), watchedOn,
                     cache.noticeChanges());
     }
 

@@ -3,10 +3,10 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/posix/Subprocess.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,40 +46,11 @@ std::vector<std::uint8_t> bytes(const std::string& text)
 std::map<std::string, std::string> run(const fs::path& program, std::vector<std::string> arguments = {},
                                        const std::vector<std::string>& environment = {})
 {
-    int output[2];
-    if (::pipe(output) != 0)
-        throw Error::posix(errno);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-
     arguments.insert(arguments.begin(), program.string());
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     std::vector<std::string> variables(environment);
     for (char** variable = environ; *variable != nullptr; ++variable)
         variables.emplace_back(*variable);
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(output[0]);
-    if (spawned != 0)
-        throw Error::posix(spawned);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const auto [status, text] = posix::Subprocess::readOutput({.arguments = arguments, .environment = variables});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program;
 
     std::map<std::string, std::string> lines;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/posix/Pipe.h"
+#include "platform/posix/Subprocess.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,7 +27,7 @@ public:
     TestProcess(const TestProcess&) = delete;
     TestProcess& operator=(const TestProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
 
     void write(const std::string& text);
     /// Reads until the output holds `text` and returns everything up to and including it, consuming
@@ -38,14 +41,14 @@ public:
     void terminate();
 
 private:
+    TestProcess(const std::vector<std::string>& arguments, const std::optional<std::map<std::string, std::string>>& environment,
+                bool readErrors, posix::Pipe input, posix::Pipe output);
     static std::optional<std::string> trimmed(std::optional<std::string> line);
-    int reap();
 
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    posix::Subprocess process_;
+    posix::UniqueFd input_;
+    posix::UniqueFd output_;
     std::string buffered_;
-    bool reaped_ = false;
 };
 
 } // namespace platform::servicemanagement::testing

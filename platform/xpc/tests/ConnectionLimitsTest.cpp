@@ -88,7 +88,7 @@ struct RawPeer {
         ASSERT_TRUE(writeAll(socket.get(), bytes.data(), bytes.size()));
     }
 
-    UniqueFd socket;
+    posix::UniqueFd socket;
     FrameReader reader;
 };
 

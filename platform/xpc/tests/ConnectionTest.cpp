@@ -202,7 +202,7 @@ TEST_F(ConnectionTest, ABadPeerEndsOnlyItsOwnConnection)
     int ended = 0;
     for (const auto& peer : badPeers()) {
         SCOPED_TRACE(peer.name);
-        UniqueFd socket = connectUnixSocket(listener.socketPath().string());
+        posix::UniqueFd socket = connectUnixSocket(listener.socketPath().string());
         ASSERT_TRUE(writeAll(socket.get(), peer.bytes.data(), peer.bytes.size()));
         if (peer.closeAfterwards)
             ::shutdown(socket.get(), SHUT_WR);
@@ -255,7 +255,7 @@ TEST_F(ConnectionTest, AServiceThatReadsNothingHoldsNeitherTheCallerNorTheThread
 {
     // More clients than the pool has threads, each with more calls waiting than a socket takes.
     const std::string deafName = "com.quorvel.test.deaf";
-    const UniqueFd deafService = listenOnUnixSocket(socketPath(deafName, ServiceDomain::user).string());
+    const posix::UniqueFd deafService = listenOnUnixSocket(socketPath(deafName, ServiceDomain::user).string());
     constexpr int clients = 40;
     constexpr int callsBeforeWelcome = 200;
     constexpr int callsAfterWelcome = 50;
@@ -267,7 +267,7 @@ TEST_F(ConnectionTest, AServiceThatReadsNothingHoldsNeitherTheCallerNorTheThread
         for (int i = 0; i < callsBeforeWelcome; ++i)
             deafClients.back()->call("echo:reply:", {payload}, "echo");
     }
-    std::vector<UniqueFd> accepted;
+    std::vector<posix::UniqueFd> accepted;
     const auto welcome = encodeFrame(Frame{FrameType::welcome, {}, 0, {}});
     for (int c = 0; c < clients; ++c) {
         accepted.emplace_back(::accept4(deafService.get(), nullptr, nullptr, SOCK_CLOEXEC));

@@ -106,7 +106,7 @@ TEST_F(PrivilegedServiceTest, AServiceThatDoesNotRunAsRootIsRefused)
     // Root makes the socket in root's folder, as the service manager would; the service that listens on
     // it runs as nobody.
     const auto path = socketPath(serviceName, ServiceDomain::system);
-    UniqueFd socket = listenOnUnixSocket(path.string());
+    posix::UniqueFd socket = listenOnUnixSocket(path.string());
     ::chmod(path.c_str(), 0666);
     ChildProcess service({"/bin/sh", "-c", "LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"", "/usr/bin/setpriv",
                           "--reuid=65534", "--regid=65534", "--clear-groups", TestRoot::program("xpc_test_peer").string(),

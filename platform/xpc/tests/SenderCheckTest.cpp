@@ -24,7 +24,7 @@ class SenderCheckTest : public ::testing::TestWithParam<std::pair<const char*, s
 TEST_P(SenderCheckTest, OnlyTheVerifiedProcessIsHeardOnItsConnection)
 {
     TestRoot root;
-    UniqueFd listening = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
+    posix::UniqueFd listening = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
 
     ChildProcess attacker({TestRoot::program("xpc_test_peer_unsigned").string(), "hand-off", serviceName,
                            GetParam().first, TestRoot::program("xpc_test_peer").string()});

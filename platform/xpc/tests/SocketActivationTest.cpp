@@ -28,7 +28,7 @@ std::unique_ptr<ChildProcess> startActivated(int socket, const std::string& vari
 TEST(SocketActivationTest, AServiceListensOnThePassedSocketAsItsOwn)
 {
     TestRoot root;
-    UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
+    posix::UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
     auto service = startActivated(socket.get(), "LISTEN_PID=$$ LISTEN_FDS=1");
     socket.reset();
     ASSERT_EQ(service->readLine(), "ready");
@@ -48,7 +48,7 @@ TEST(SocketActivationTest, SocketsNotPlainlyMeantForThisProcessAreLeftAlone)
                                         "LISTEN_PID=$$ LISTEN_FDS=-1", "LISTEN_FDS=1", "LISTEN_PID=$$ LISTEN_FDS=0"}) {
         SCOPED_TRACE(variables);
         TestRoot root;
-        UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
+        posix::UniqueFd socket = listenOnUnixSocket(socketPath(serviceName, ServiceDomain::user).string());
         auto service = startActivated(socket.get(), variables);
         // It makes its own socket, and finds the path taken by one that still answers.
         EXPECT_EQ(service->readLine().value_or("").rfind("failed Error Domain=NSPOSIXErrorDomain Code=98", 0), 0u);

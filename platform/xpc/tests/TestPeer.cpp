@@ -135,7 +135,7 @@ std::string awaitAnswer(int socket)
 
 int callThenExec(const std::string& name, const std::string& image)
 {
-    UniqueFd socket = connectUnixSocket(socketPath(name, ServiceDomain::user).string());
+    platform::posix::UniqueFd socket = connectUnixSocket(socketPath(name, ServiceDomain::user).string());
     say(awaitAnswer(socket.get()));
     sendEcho(socket.get(), "before");
     say(awaitAnswer(socket.get()));
@@ -223,7 +223,7 @@ int handOff(const std::string& name, const std::string& how, const std::string& 
         std::cout.flush();
         ::_exit(0);
     }
-    UniqueFd socket = connectUnixSocket(socketPath(name, ServiceDomain::user).string());
+    platform::posix::UniqueFd socket = connectUnixSocket(socketPath(name, ServiceDomain::user).string());
     if (how == "pass") {
         passFd(channel[0], socket.get());
     } else {

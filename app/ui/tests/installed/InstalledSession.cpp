@@ -11,9 +11,9 @@
 
 #include "platform/foundation/tests/TemporaryFolder.h"
 #include "qv/BuildSettings.h"
+#include "platform/posix/Subprocess.h"
 #include "platform/servicemanagement/JobStarter.h"
 
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +26,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 using namespace platform::servicemanagement::testing;
@@ -47,21 +48,12 @@ int run(const std::vector<std::string>& command, const std::map<std::string, std
     std::vector<std::string> variables;
     for (const auto& [name, value] : environment)
         variables.push_back(name + "=" + value);
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (const auto& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    for (const auto& variable : variables)
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    try {
+        const int status = platform::posix::Subprocess::start({.arguments = command, .environment = variables}).wait();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } catch (const std::system_error&) {
         throw std::runtime_error("cannot run " + command.front());
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 /// The build installed as an administrator installs it, staged in a folder.
