@@ -30,11 +30,13 @@ public:
     void admit(const std::optional<std::string>& listenerRequirement);
 
     void resumed(bool messagesWait) override;
+    /// Its channel is linked from the start: nothing waits for a link.
     void linkWanted() override {}
     ssize_t receive(std::uint8_t* buffer, std::size_t size) override;
     bool received() override;
     bool mayHandle() override;
     void readHandled() override;
+    /// Only a service sends a welcome.
     bool welcomed() override { return false; }
     void streamEnded() override;
     void unlinked() override;
