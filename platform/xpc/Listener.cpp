@@ -3,9 +3,10 @@
 #include "platform/xpc/PeerAccount.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/xpc/AcceptedPeer.h"
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/ConnectionErrors.h"
-#include "platform/xpc/FrameCodec.h"
+#include "platform/xpc/PeerAdmission.h"
 #include "platform/xpc/SocketActivation.h"
 #include "platform/xpc/UnixSocket.h"
 
@@ -152,7 +153,7 @@ void Listener::accept()
         budget = budget_;
     }
 
-    Connection::AcceptedPeer peer;
+    AcceptedPeer peer;
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -189,9 +190,7 @@ void Listener::accept()
 void Listener::refuse(int socket, const PeerDescription& peer, const platform::Error& reason,
                       const std::weak_ptr<ListenerDelegate>& delegate)
 {
-    if (const auto decider = delegate.lock())
-        decider->peerRefused(peer, reason);
-    const auto bytes = encodeFrame(Frame{FrameType::refusal, {}, 0, {Value(reason)}});
+    const auto bytes = PeerAdmission::refusal(delegate, peer, reason);
     [[maybe_unused]] const auto sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
