@@ -3,6 +3,10 @@
 set(QV_TEAM_IDENTIFIER "QV4R3L7T9K" CACHE STRING "Team identifier of the signing identity (ten upper-case letters and digits)")
 set(QV_MAKER_WEB_HOST "quorvel.com" CACHE STRING "Host of the maker's web site, also the fallback analytics proxy host")
 set(QV_SEGMENT_WRITE_KEY "" CACHE STRING "Write key of the analytics source, stored in the application's info property list")
+# The names the system knows the product by: the subsystem its log lines carry and the polkit action of
+# its administrator right. Logs, the installed policy and its rules rely on them.
+set(QV_LOG_SUBSYSTEM "com.quorvel.QVInstallerApp")
+set(QV_ADMINISTRATOR_ACTION "com.quorvel.QVInstallerApp.bless")
 set(QV_APP_GROUP "qvinstaller" CACHE STRING "System group the installed application runs set-group-ID to; the daemon serves no other user's process without it")
 
 if(NOT QV_APP_GROUP MATCHES "^[a-z_][a-z0-9_-]*$")

@@ -2,10 +2,12 @@
 // caller hands it but the label: the platform root and the anchors come from its installed
 // configuration, the bundle from the caller's own executable, and every check is made again here.
 #include "platform/foundation/Error.h"
+#include "platform/log/Logging.h"
 #include "platform/servicemanagement/BlessHelperReport.h"
 #include "platform/servicemanagement/BlessInstaller.h"
 #include "platform/servicemanagement/InheritedState.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
+#include "qv/BuildSettings.h"
 #include "qvblesshelper/BlessHelperConfiguration.h"
 #include "qvblesshelper/CallerProcess.h"
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     // pkexec hands over its caller's umask, limits and signal state; none of it may shape what root does.
     resetInheritedState();
     ::clearenv();
+    platform::log::Logging::setPlatformSubsystem(qv::build::logSubsystem);
     try {
         if (argc != 2)
             throw serviceManagementError(SMErrorCode::internalFailure, "usage: qvblesshelper <label>");

@@ -1,9 +1,9 @@
 #include "app/services/DefaultBrowserDetector.h"
 
 #include "app/services/AppLogger.h"
+#include "app/services/BrowserWorkspace.h"
 
 #include "platform/foundation/Url.h"
-#include "platform/workspace/Workspace.h"
 #include "qv/BuildSettings.h"
 
 namespace app {
@@ -15,7 +15,7 @@ std::string DefaultBrowserDetector::probeAddress()
 
 std::optional<core::QVBrowser> DefaultBrowserDetector::detectDefaultBrowser()
 {
-    const auto& workspace = platform::workspace::Workspace::shared();
+    const auto& workspace = browserWorkspace();
     std::optional<std::string> bundleIdentifier;
     if (const auto probe = platform::Url::parse(probeAddress()))
         if (const auto application = workspace.urlForApplicationToOpenURL(*probe))

@@ -1,6 +1,6 @@
 #include "app/services/SharedWorkspace.h"
 
-#include "platform/workspace/Workspace.h"
+#include "app/services/BrowserWorkspace.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>
@@ -14,7 +14,7 @@ using platform::workspace::RunningApplication;
 
 bool SharedWorkspace::open(const platform::Url& url)
 {
-    return platform::workspace::Workspace::shared().openURL(url);
+    return browserWorkspace().openURL(url);
 }
 
 QCoro::Task<RunningApplication> SharedWorkspace::open(std::vector<platform::Url> urls, std::filesystem::path applicationURL,
@@ -28,7 +28,7 @@ QCoro::Task<RunningApplication> SharedWorkspace::open(std::vector<platform::Url>
     std::thread([promise = std::move(promise), urls = std::move(urls), applicationURL = std::move(applicationURL),
                  configuration]() mutable {
         try {
-            promise.addResult(platform::workspace::Workspace::shared().openURLs(urls, applicationURL, configuration));
+            promise.addResult(browserWorkspace().openURLs(urls, applicationURL, configuration));
         } catch (...) {
             promise.setException(std::current_exception());
         }
@@ -39,7 +39,7 @@ QCoro::Task<RunningApplication> SharedWorkspace::open(std::vector<platform::Url>
 
 std::optional<std::filesystem::path> SharedWorkspace::urlForApplication(const core::QVBrowser& browser)
 {
-    return platform::workspace::Workspace::shared().urlForApplicationWithBundleIdentifier(browser.bundleIdentifier());
+    return browserWorkspace().urlForApplicationWithBundleIdentifier(browser.bundleIdentifier());
 }
 
 } // namespace app

@@ -4,7 +4,7 @@
 
 namespace app {
 
-/// `WorkspaceProtocol` over the platform's shared workspace.
+/// `WorkspaceProtocol` over the workspace that knows the browsers.
 class SharedWorkspace final : public WorkspaceProtocol {
 public:
     bool open(const platform::Url& url) override;

@@ -2,6 +2,7 @@
 
 #include "app/services/AppRegistrations.h"
 #include "app/services/BundleInfo.h"
+#include "app/services/PlatformNames.h"
 #include "app/ui/AccessibleProgressBar.h"
 #include "app/ui/AppDelegate.h"
 #include "app/ui/NoDisplayGuard.h"
@@ -40,6 +41,7 @@ void QVInstallerApp::useWindowFont()
 
 int QVInstallerApp::main(int argc, char* argv[])
 {
+    namePlatformFacilities();
     // `-Key value` pairs of the command line override the user defaults for this run.
     platform::UserDefaults::setArguments(argc, argv);
     registerAppServices();

@@ -1,11 +1,12 @@
 #include "platform/analytics/AnalyticsLog.h"
 
+#include "platform/log/Logging.h"
+
 namespace platform::analytics {
 
-const platform::log::Logger& analyticsLog()
+platform::log::Logger analyticsLog()
 {
-    static const platform::log::Logger logger("com.quorvel.QVInstallerApp", "analytics");
-    return logger;
+    return platform::log::Logger(platform::log::Logging::platformSubsystem(), "analytics");
 }
 
 } // namespace platform::analytics

@@ -4,7 +4,7 @@
 
 namespace platform::analytics {
 
-/// The logger of the analytics client.
-const platform::log::Logger& analyticsLog();
+/// The logger of the analytics client, under the subsystem the program named for the platform.
+platform::log::Logger analyticsLog();
 
 } // namespace platform::analytics

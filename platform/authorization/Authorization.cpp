@@ -36,7 +36,7 @@ OSStatus obtainRight(AuthorizationOpaqueRef& authorization, const std::string& r
     // Without extending, only rights already held count.
     if ((flags & kAuthorizationFlagExtendRights) == 0)
         return errAuthorizationDenied;
-    return PolkitAuthority::checkAuthorization(PolkitAuthority::blessAction,
+    return PolkitAuthority::checkAuthorization(PolkitAuthority::administratorAction(),
                                                (flags & kAuthorizationFlagInteractionAllowed) != 0);
 }
 

@@ -1,11 +1,12 @@
 #include "platform/authorization/AuthorizationLog.h"
 
+#include "platform/log/Logging.h"
+
 namespace platform::authorization {
 
-const platform::log::Logger& authorizationLog()
+platform::log::Logger authorizationLog()
 {
-    static const platform::log::Logger logger("com.quorvel.QVInstallerApp", "authorization");
-    return logger;
+    return platform::log::Logger(platform::log::Logging::platformSubsystem(), "authorization");
 }
 
 } // namespace platform::authorization

@@ -4,7 +4,7 @@
 
 namespace platform::authorization {
 
-/// The logger of authorization and blessing.
-const platform::log::Logger& authorizationLog();
+/// The logger of authorization and blessing, under the subsystem the program named for the platform.
+platform::log::Logger authorizationLog();
 
 } // namespace platform::authorization

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform::authorization {
 
@@ -52,6 +54,17 @@ struct Answer {
     bool isChallenge = false;
     std::map<std::string, std::string> details;
 };
+
+struct NamedAction {
+    std::mutex mutex;
+    std::string action;
+};
+
+NamedAction& namedAction()
+{
+    static NamedAction named;
+    return named;
+}
 
 // Names this process's check, so that it can be called off while polkit's agent still asks.
 std::string newCancellationId()
@@ -160,9 +173,23 @@ std::string describe(const Answer& answer)
 
 } // namespace
 
+std::string PolkitAuthority::administratorAction()
+{
+    NamedAction& named = namedAction();
+    std::lock_guard lock(named.mutex);
+    return named.action;
+}
+
+void PolkitAuthority::setAdministratorAction(std::string action)
+{
+    NamedAction& named = namedAction();
+    std::lock_guard lock(named.mutex);
+    named.action = std::move(action);
+}
+
 OSStatus PolkitAuthority::checkAuthorization(const std::string& actionId, bool allowUserInteraction)
 {
-    const auto& log = authorizationLog();
+    const auto log = authorizationLog();
     if (AuthorizationCancellation::isCancelled())
         return errAuthorizationCanceled;
     sd_bus* rawBus = nullptr;

@@ -9,8 +9,10 @@ namespace platform::authorization {
 /// The polkit authority on the system bus, asked about this process.
 class PolkitAuthority {
 public:
-    /// The action every administrator right of this system maps to.
-    static constexpr const char* blessAction = "com.quorvel.QVInstallerApp.bless";
+    /// The action every administrator right of this process maps to. The program names it at start-up,
+    /// as the platform knows no product; until then it is empty, an action polkit does not know.
+    static std::string administratorAction();
+    static void setAdministratorAction(std::string action);
 
     /// Asks whether this process (pid, start time, uid) may perform the action, letting polkit's
     /// agent prompt for a password when interaction is allowed. Authorized gives success; the user

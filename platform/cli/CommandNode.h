@@ -18,7 +18,7 @@ public:
     CommandNode& operator=(const CommandNode&) = delete;
 
     const std::string& name() const { return name_; }
-    /// The names from the root down to this command, joined by spaces ("qvinstaller install").
+    /// The names from the root down to this command, joined by spaces ("tool install").
     std::string path() const;
     const CommandConfiguration& configuration() const { return configuration_; }
     const std::vector<ArgumentDeclaration>& arguments() const { return arguments_.declarations(); }

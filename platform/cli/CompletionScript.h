@@ -14,7 +14,7 @@ std::string completionScript(const CommandNode& root, Shell shell);
 /// The root and every command below it that is shown, parents before their subcommands.
 std::vector<const CommandNode*> shownCommands(const CommandNode& root);
 
-/// A shell identifier made from a command path ("qvinstaller install" -> "_qvinstaller_install").
+/// A shell identifier made from a command path ("tool install" -> "_tool_install").
 std::string functionName(const std::string& path);
 
 /// A word quoted for bash and zsh: in single quotes, with single quotes inside written as '\''.

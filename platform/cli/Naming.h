@@ -6,7 +6,7 @@
 
 namespace platform::cli {
 
-/// "QVInstallerMain" -> "qv-installer-main": a word starts at a capital that follows a lower-case
+/// "HTTPServerMain" -> "http-server-main": a word starts at a capital that follows a lower-case
 /// letter or a digit, and at the last capital of a run of capitals that a lower-case letter follows.
 std::string kebabCase(std::string_view name);
 

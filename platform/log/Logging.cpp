@@ -18,6 +18,7 @@ struct State {
     bool replaced = false;
     Level programLevel = Level::error;
     bool flushesAtExit = false;
+    std::string platformSubsystem;
 };
 
 State& state()
@@ -83,6 +84,20 @@ void Logging::flush()
     }
     if (current)
         current->flush();
+}
+
+std::string Logging::platformSubsystem()
+{
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    return shared.platformSubsystem;
+}
+
+void Logging::setPlatformSubsystem(std::string subsystem)
+{
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    shared.platformSubsystem = std::move(subsystem);
 }
 
 } // namespace platform::log

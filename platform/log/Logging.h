@@ -4,6 +4,7 @@
 #include "platform/log/Sink.h"
 
 #include <memory>
+#include <string>
 
 namespace platform::log {
 
@@ -23,6 +24,11 @@ public:
     static void setStandardErrorLevel(Level level);
     /// Returns once every line logged before has left the process; also done when it exits.
     static void flush();
+
+    /// The subsystem the platform's own facilities log under. The program names it at start-up, as
+    /// the platform knows no product; until then it is empty.
+    static std::string platformSubsystem();
+    static void setPlatformSubsystem(std::string subsystem);
 };
 
 } // namespace platform::log

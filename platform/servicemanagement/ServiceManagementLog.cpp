@@ -1,11 +1,12 @@
 #include "platform/servicemanagement/ServiceManagementLog.h"
 
+#include "platform/log/Logging.h"
+
 namespace platform::servicemanagement {
 
-const platform::log::Logger& serviceManagementLog()
+platform::log::Logger serviceManagementLog()
 {
-    static const platform::log::Logger logger("com.quorvel.QVInstallerApp", "servicemanagement");
-    return logger;
+    return platform::log::Logger(platform::log::Logging::platformSubsystem(), "servicemanagement");
 }
 
 } // namespace platform::servicemanagement

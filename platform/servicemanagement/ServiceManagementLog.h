@@ -4,7 +4,7 @@
 
 namespace platform::servicemanagement {
 
-/// The logger of job blessing.
-const platform::log::Logger& serviceManagementLog();
+/// The logger of job blessing, under the subsystem the program named for the platform.
+platform::log::Logger serviceManagementLog();
 
 } // namespace platform::servicemanagement

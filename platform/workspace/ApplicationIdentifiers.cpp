@@ -1,44 +1,34 @@
 #include "platform/workspace/ApplicationIdentifiers.h"
 
-#include <array>
 #include <string_view>
+#include <utility>
 
 namespace platform::workspace {
 
 namespace {
 
-struct WellKnownId {
-    std::string_view bundleIdentifier;
-    std::string_view desktopId;
-};
-
-constexpr std::array wellKnownIds{
-    WellKnownId{"com.google.Chrome", "google-chrome.desktop"},
-    WellKnownId{"com.google.Chrome", "com.google.Chrome.desktop"},
-    WellKnownId{"com.microsoft.edgemac", "microsoft-edge.desktop"},
-    WellKnownId{"com.microsoft.edgemac", "com.microsoft.Edge.desktop"},
-    WellKnownId{"org.mozilla.firefox", "firefox.desktop"},
-    WellKnownId{"org.mozilla.firefox", "firefox-esr.desktop"},
-};
-
 constexpr std::string_view desktopSuffix = ".desktop";
 
 } // namespace
 
-std::vector<std::string> ApplicationIdentifiers::desktopIds(const std::string& bundleIdentifier)
+ApplicationIdentifiers::ApplicationIdentifiers(std::vector<KnownDesktopId> known) : known_(std::move(known))
+{
+}
+
+std::vector<std::string> ApplicationIdentifiers::desktopIds(const std::string& bundleIdentifier) const
 {
     std::vector<std::string> ids{bundleIdentifier + std::string(desktopSuffix)};
-    for (const auto& known : wellKnownIds)
+    for (const auto& known : known_)
         if (known.bundleIdentifier == bundleIdentifier)
-            ids.emplace_back(known.desktopId);
+            ids.push_back(known.desktopId);
     return ids;
 }
 
-std::string ApplicationIdentifiers::bundleIdentifier(const std::string& desktopId)
+std::string ApplicationIdentifiers::bundleIdentifier(const std::string& desktopId) const
 {
-    for (const auto& known : wellKnownIds)
+    for (const auto& known : known_)
         if (known.desktopId == desktopId)
-            return std::string(known.bundleIdentifier);
+            return known.bundleIdentifier;
     if (desktopId.ends_with(desktopSuffix))
         return desktopId.substr(0, desktopId.size() - desktopSuffix.size());
     return desktopId;

@@ -1,19 +1,17 @@
 #include "platform/workspace/Workspace.h"
 
 #include "platform/workspace/ApplicationDirectory.h"
-#include "platform/workspace/ApplicationIdentifiers.h"
 #include "platform/workspace/DesktopEntry.h"
 #include "platform/workspace/MimeApps.h"
 #include "platform/workspace/WorkspaceError.h"
 
 #include <system_error>
+#include <utility>
 
 namespace platform::workspace {
 
-Workspace& Workspace::shared()
+Workspace::Workspace(ApplicationIdentifiers identifiers) : identifiers_(std::move(identifiers))
 {
-    static Workspace workspace;
-    return workspace;
 }
 
 bool Workspace::openURL(const Url& url) const
@@ -49,7 +47,7 @@ RunningApplication Workspace::openURLs(const std::vector<Url>& urls, const std::
 std::optional<std::filesystem::path> Workspace::urlForApplicationWithBundleIdentifier(const std::string& bundleIdentifier) const
 {
     const ApplicationDirectory applications(XdgDirectories::fromEnvironment());
-    for (const auto& id : ApplicationIdentifiers::desktopIds(bundleIdentifier))
+    for (const auto& id : identifiers_.desktopIds(bundleIdentifier))
         if (auto installed = applications.installedApplication(id))
             return installed;
     return std::nullopt;
@@ -72,7 +70,7 @@ std::optional<std::string> Workspace::bundleIdentifierOfApplication(const std::f
     if (!entry || !entry->isApplication())
         return std::nullopt;
     const ApplicationDirectory applications(XdgDirectories::fromEnvironment());
-    return ApplicationIdentifiers::bundleIdentifier(applications.desktopId(applicationURL));
+    return identifiers_.bundleIdentifier(applications.desktopId(applicationURL));
 }
 
 } // namespace platform::workspace

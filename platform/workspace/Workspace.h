@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Url.h"
+#include "platform/workspace/ApplicationIdentifiers.h"
 #include "platform/workspace/OpenConfiguration.h"
 #include "platform/workspace/RunningApplication.h"
 
@@ -15,7 +16,7 @@ namespace platform::workspace {
 /// address is the file of its desktop entry. The XDG variables are read on every call.
 class Workspace {
 public:
-    static Workspace& shared();
+    explicit Workspace(ApplicationIdentifiers identifiers = ApplicationIdentifiers());
 
     /// Hands the address to `xdg-open`, which opens it in the default application for its scheme;
     /// true when `xdg-open` started.
@@ -28,7 +29,8 @@ public:
                                 const OpenConfiguration& configuration) const;
 
     /// The entry file of the application with that bundle identifier: a desktop entry whose ID is the
-    /// identifier, else one of its well-known desktop IDs; nothing when none is installed.
+    /// identifier, else one of the known desktop IDs this workspace was given; nothing when none is
+    /// installed.
     std::optional<std::filesystem::path> urlForApplicationWithBundleIdentifier(const std::string& bundleIdentifier) const;
 
     /// The entry file of the default application for the address's scheme (`x-scheme-handler/<scheme>`;
@@ -38,6 +40,9 @@ public:
     /// The bundle identifier of the application at `applicationURL`; nothing when that file is no
     /// application entry.
     std::optional<std::string> bundleIdentifierOfApplication(const std::filesystem::path& applicationURL) const;
+
+private:
+    ApplicationIdentifiers identifiers_;
 };
 
 } // namespace platform::workspace

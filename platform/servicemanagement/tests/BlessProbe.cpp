@@ -9,8 +9,10 @@
 // A copy waits for its answer off the reading thread, so that a cancel can reach it; any other request
 // first waits for it.
 #include "platform/authorization/Authorization.h"
+#include "platform/authorization/PolkitAuthority.h"
 #include "platform/servicemanagement/BlessHelperClient.h"
 #include "platform/servicemanagement/JobBless.h"
+#include "qv/BuildSettings.h"
 
 #include <iostream>
 #include <sstream>
@@ -21,6 +23,7 @@ using namespace platform::authorization;
 
 int main()
 {
+    PolkitAuthority::setAdministratorAction(qv::build::administratorAction);
     AuthorizationRef authorization = nullptr;
     std::thread copying;
     std::string line;

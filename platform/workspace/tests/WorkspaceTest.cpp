@@ -24,36 +24,27 @@ Url url(const std::string& text)
 class WorkspaceTest : public ::testing::Test {
 protected:
     XdgFixture xdg;
-    Workspace workspace;
+    Workspace workspace{ApplicationIdentifiers({{"org.example.Reader", "reader.desktop"},
+                                                {"org.example.Reader", "org.example.ReaderClassic.desktop"}})};
 };
 
 // Finding an application by bundle identifier.
 
 TEST_F(WorkspaceTest, FindsTheEntryNamedAfterTheBundleIdentifierFirst)
 {
-    const auto own = xdg.writeBrowser(xdg.dataDir(1), "org.mozilla.firefox.desktop");
-    xdg.writeBrowser(xdg.dataDir(0), "firefox.desktop");
-    EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("org.mozilla.firefox"), own);
+    const auto own = xdg.writeBrowser(xdg.dataDir(1), "org.example.Reader.desktop");
+    xdg.writeBrowser(xdg.dataDir(0), "reader.desktop");
+    EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("org.example.Reader"), own);
 }
 
-TEST_F(WorkspaceTest, FindsTheWellKnownDesktopIdsOfABundleIdentifier)
+TEST_F(WorkspaceTest, FindsTheKnownDesktopIdsOfABundleIdentifier)
 {
-    const struct {
-        const char* bundleIdentifier;
-        const char* desktopId;
-    } cases[] = {
-        {"com.google.Chrome", "google-chrome.desktop"},
-        {"com.google.Chrome", "com.google.Chrome.desktop"},
-        {"com.microsoft.edgemac", "microsoft-edge.desktop"},
-        {"com.microsoft.edgemac", "com.microsoft.Edge.desktop"},
-        {"org.mozilla.firefox", "firefox.desktop"},
-        {"org.mozilla.firefox", "firefox-esr.desktop"},
-    };
-    for (const auto& c : cases) {
-        const auto entry = xdg.writeBrowser(xdg.dataDir(0), c.desktopId);
-        EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier(c.bundleIdentifier), entry) << c.desktopId;
+    for (const char* desktopId : {"reader.desktop", "org.example.ReaderClassic.desktop"}) {
+        const auto entry = xdg.writeBrowser(xdg.dataDir(0), desktopId);
+        EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("org.example.Reader"), entry) << desktopId;
+        EXPECT_EQ(Workspace().urlForApplicationWithBundleIdentifier("org.example.Reader"), std::nullopt) << desktopId;
         std::filesystem::remove(entry);
-        EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier(c.bundleIdentifier), std::nullopt) << c.desktopId;
+        EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("org.example.Reader"), std::nullopt) << desktopId;
     }
 }
 
@@ -62,7 +53,6 @@ TEST_F(WorkspaceTest, FindsAnyOtherIdentifierOnlyByItsOwnDesktopId)
     const auto entry = xdg.writeBrowser(xdg.dataHome(), "org.example.Browser.desktop");
     EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("org.example.Browser"), entry);
     EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("org.example.Missing"), std::nullopt);
-    EXPECT_EQ(workspace.urlForApplicationWithBundleIdentifier("com.apple.Safari"), std::nullopt);
 }
 
 TEST_F(WorkspaceTest, FindsEntriesInVendorSubfolders)
@@ -99,19 +89,19 @@ TEST_F(WorkspaceTest, IdentifiersCannotReachOutsideTheApplicationFolders)
 
 TEST_F(WorkspaceTest, NoHandlerGivesNothing)
 {
-    xdg.writeApplication(xdg.dataDir(0), "firefox.desktop");
-    EXPECT_EQ(workspace.urlForApplicationToOpenURL(url("https://quorvel.com")), std::nullopt);
+    xdg.writeApplication(xdg.dataDir(0), "reader.desktop");
+    EXPECT_EQ(workspace.urlForApplicationToOpenURL(url("https://a.example/")), std::nullopt);
 }
 
 TEST_F(WorkspaceTest, TheFirstListedInstalledDefaultWins)
 {
-    const auto firefox = xdg.writeBrowser(xdg.dataDir(0), "firefox.desktop");
-    xdg.writeBrowser(xdg.dataDir(0), "google-chrome.desktop");
+    const auto reader = xdg.writeBrowser(xdg.dataDir(0), "reader.desktop");
+    xdg.writeBrowser(xdg.dataDir(0), "other.desktop");
     xdg.writeMimeApps(xdg.configHome(), "mimeapps.list",
-                      "[Default Applications]\nx-scheme-handler/https=not-installed.desktop;firefox.desktop;google-chrome.desktop\n");
-    EXPECT_EQ(workspace.urlForApplicationToOpenURL(url("https://quorvel.com")), firefox);
-    EXPECT_EQ(workspace.bundleIdentifierOfApplication(*workspace.urlForApplicationToOpenURL(url("https://quorvel.com"))),
-              "org.mozilla.firefox");
+                      "[Default Applications]\nx-scheme-handler/https=not-installed.desktop;reader.desktop;other.desktop\n");
+    EXPECT_EQ(workspace.urlForApplicationToOpenURL(url("https://a.example/")), reader);
+    EXPECT_EQ(workspace.bundleIdentifierOfApplication(*workspace.urlForApplicationToOpenURL(url("https://a.example/"))),
+              "org.example.Reader");
 }
 
 TEST_F(WorkspaceTest, FilesAreReadInTheirOrderOfPrecedence)
@@ -173,13 +163,10 @@ TEST_F(WorkspaceTest, BundleIdentifierOfAnApplication)
         const char* desktopId;
         const char* bundleIdentifier;
     } cases[] = {
-        {"google-chrome.desktop", "com.google.Chrome"},
-        {"com.google.Chrome.desktop", "com.google.Chrome"},
-        {"microsoft-edge.desktop", "com.microsoft.edgemac"},
-        {"com.microsoft.Edge.desktop", "com.microsoft.edgemac"},
-        {"firefox-esr.desktop", "org.mozilla.firefox"},
-        {"org.mozilla.firefox.desktop", "org.mozilla.firefox"},
-        {"chromium.desktop", "chromium"},
+        {"reader.desktop", "org.example.Reader"},
+        {"org.example.ReaderClassic.desktop", "org.example.Reader"},
+        {"org.example.Reader.desktop", "org.example.Reader"},
+        {"plain.desktop", "plain"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(workspace.bundleIdentifierOfApplication(xdg.writeBrowser(xdg.dataDir(1), c.desktopId)),
