@@ -2,7 +2,7 @@
 #include "daemon/HelperToolExecutor.h"
 
 #include "platform/di/Container.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/tests/Collector.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "platform/codesign/CodeDirectory.h"
 #include "platform/codesign/VerificationCache.h"
+#include "platform/testsupport/BuildFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,15 +12,7 @@
 
 namespace platform::codesign::testing {
 
-namespace {
-std::filesystem::path buildFolder()
-{
-    const char* folder = std::getenv("QV_BUILD_DIR");
-    if (folder == nullptr)
-        throw std::runtime_error("QV_BUILD_DIR is not set");
-    return folder;
-}
-} // namespace
+using platform::testing::buildFolder;
 
 SigningTestbed::SigningTestbed()
 {
