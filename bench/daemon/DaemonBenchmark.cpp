@@ -14,12 +14,12 @@
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
+#include "platform/foundation/JsonEncoder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ServiceAddress.h"
-#include "platform/foundation/JsonEncoder.h"
-#include "platform/testsupport/TemporaryFolder.h"
 
 #include "MinimalInstall.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/di/Container.h"
 #include "platform/foundation/Error.h"
-#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "platform/analytics/tests/Collector.h"
 #include "platform/di/Container.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "qv/BuildSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "app/services/connection/ConnectionManager.h"
 
 #include "app/services/AppRegistrations.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/connection/ConnectionError.h"
 #include "app/testsupport/TestApplication.h"
 
 #include "DaemonTestRoot.h"
 #include "TestPaths.h"
-#include "app/services/AppServiceKeys.h"
 
 #include "platform/di/Container.h"
 #include "platform/foundation/JsonDecoding.h"

@@ -3,8 +3,8 @@
 #include "app/testsupport/ServiceFakes.h"
 #include "app/testsupport/VirtualClock.h"
 
-#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
