@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoreServiceKeys.h"
 #include "core/FileManagerProtocol.h"
 #include "core/QVBrowserExtensionManaging.h"
 
@@ -30,7 +31,7 @@ public:
     static const platform::log::Logger& logger();
 
 private:
-    platform::di::LazyInjected<FileManagerProtocol> fileManager_{"fileManager"};
+    platform::di::LazyInjected<FileManagerProtocol> fileManager_{keys::fileManager};
 };
 
 } // namespace core

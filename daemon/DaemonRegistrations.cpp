@@ -3,6 +3,7 @@
 #include "daemon/interface/VersionRegistration.h"
 
 #include "core/CoreRegistrations.h"
+#include "core/CoreServiceKeys.h"
 #include "core/QVBrowserExtensionManager.h"
 
 #include "platform/di/Container.h"
@@ -13,8 +14,8 @@ void registerDaemonServices()
 {
     core::registerCoreServices();
     registerVersionProvider();
-    platform::di::Container::shared().registerFactory<core::QVBrowserExtensionManaging>(
-        "browserExtensionManager", [] { return std::make_shared<core::QVBrowserExtensionManager>(); });
+    platform::di::Container::shared().registerFactory(
+        core::keys::browserExtensionManager, [] { return std::make_shared<core::QVBrowserExtensionManager>(); });
 }
 
 } // namespace qvdaemon

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/CoreServiceKeys.h"
 #include "daemon/HelperTool.h"
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 #include "daemon/interface/VersionProviderProtocol.h"
 
 #include "core/QVBrowserExtensionManaging.h"
+#include "daemon/interface/VersionServiceKey.h"
 
 #include "platform/di/Injected.h"
 
@@ -25,8 +27,8 @@ private:
 
     void act(Operation operation, const std::string& bundleIdentifier, const ProgressReply& reply);
 
-    platform::di::Injected<core::QVBrowserExtensionManaging> extensionManager_{"browserExtensionManager"};
-    platform::di::Injected<VersionProviderProtocol> versionProvider_{"versionProvider"};
+    platform::di::Injected<core::QVBrowserExtensionManaging> extensionManager_{core::keys::browserExtensionManager};
+    platform::di::Injected<VersionProviderProtocol> versionProvider_{keys::versionProvider};
 };
 
 } // namespace qvdaemon

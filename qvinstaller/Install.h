@@ -8,6 +8,7 @@
 #include "platform/cli/ParsableCommand.h"
 #include "platform/di/Injected.h"
 #include "platform/log/Logger.h"
+#include "qvinstaller/ToolServiceKeys.h"
 
 #include <exception>
 #include <vector>
@@ -33,7 +34,7 @@ private:
     bool installForAllUsers_;
     /// In command-line order; an option given twice is kept once, at its first place.
     std::vector<InstallationOptionFlag> options_;
-    platform::di::Injected<core::QVBrowserExtensionManaging> extensionInstaller_{"browserExtensionInstaller"};
+    platform::di::Injected<core::QVBrowserExtensionManaging> extensionInstaller_{keys::browserExtensionInstaller};
 };
 
 } // namespace qvinstaller

@@ -1,5 +1,6 @@
 #include "app/services/AppRegistrations.h"
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/BrowserInstallationDetector.h"
 #include "app/services/DefaultBrowserDetector.h"
 #include "app/services/FirefoxInstallationHandler.h"
@@ -18,6 +19,7 @@
 #include "app/services/models/InstallingPageModel.h"
 
 #include "core/CoreRegistrations.h"
+#include "core/CoreServiceKeys.h"
 #include "core/QVBrowserExtensionManager.h"
 #include "daemon/interface/VersionRegistration.h"
 #include "platform/di/Container.h"
@@ -31,40 +33,37 @@ void registerAppServices()
     core::registerCoreServices();
 
     auto& container = Container::shared();
-    container.registerFactory<core::QVBrowserExtensionManaging>(
-        "browserExtensionManager", [] { return std::make_shared<core::QVBrowserExtensionManager>(); });
-    container.registerFactory<BrowserInstallationDetectorProtocol>(
-        "browserInstallationDetector", [] { return std::make_shared<BrowserInstallationDetector>(); });
-    container.registerFactory<DefaultBrowserDetectorProtocol>(
-        "defaultBrowserDetector", [] { return std::make_shared<DefaultBrowserDetector>(); });
-    container.registerFactory<FirefoxInstallationHandlerProtocol>(
-        "firefoxInstallationHandler", [] { return std::make_shared<FirefoxInstallationHandler>(); });
-    container.registerFactory<JobManagerProtocol>("jobManager", [] { return std::make_shared<JobManager>(); });
-    container.registerFactory<SecurityProtocol>("security", [] { return std::make_shared<Security>(); });
-    container.registerFactory<ServiceManagementProtocol>(
-        "serviceManagement", [] { return std::make_shared<ServiceManagement>(); });
-    container.registerFactory<WorkspaceProtocol>("workspace", [] { return std::make_shared<SharedWorkspace>(); });
-    container.registerFactory<ApplicationProtocol>(
-        "application", [] { return std::make_shared<SharedApplication>(); }, Scope::unique, true);
+    container.registerFactory(
+        core::keys::browserExtensionManager, [] { return std::make_shared<core::QVBrowserExtensionManager>(); });
+    container.registerFactory(
+        keys::browserInstallationDetector, [] { return std::make_shared<BrowserInstallationDetector>(); });
+    container.registerFactory(keys::defaultBrowserDetector, [] { return std::make_shared<DefaultBrowserDetector>(); });
+    container.registerFactory(
+        keys::firefoxInstallationHandler, [] { return std::make_shared<FirefoxInstallationHandler>(); });
+    container.registerFactory(keys::jobManager, [] { return std::make_shared<JobManager>(); });
+    container.registerFactory(keys::security, [] { return std::make_shared<Security>(); });
+    container.registerFactory(keys::serviceManagement, [] { return std::make_shared<ServiceManagement>(); });
+    container.registerFactory(keys::workspace, [] { return std::make_shared<SharedWorkspace>(); });
+    container.registerFactory(
+        keys::application, [] { return std::make_shared<SharedApplication>(); }, Scope::unique, true);
     qvdaemon::registerVersionProvider();
     registerAnalyticsServices();
 
-    container.registerFactory<MonotonicClock>("monotonicClock", [] { return std::make_shared<SteadyClock>(); });
-    container.registerFactory<ConnectionManagerProtocol>(
-        "connectionManager", [] { return std::make_shared<ConnectionManager>(); });
+    container.registerFactory(keys::monotonicClock, [] { return std::make_shared<SteadyClock>(); });
+    container.registerFactory(keys::connectionManager, [] { return std::make_shared<ConnectionManager>(); });
     // The manager's proxy starts absent: it opens its connection on first use.
-    container.registerFactory<platform::xpc::RemoteObjectProxy>(
-        "qvInstallerDaemonInterface", [] { return std::shared_ptr<platform::xpc::RemoteObjectProxy>(); });
+    container.registerFactory(
+        keys::qvInstallerDaemonInterface, [] { return std::shared_ptr<platform::xpc::RemoteObjectProxy>(); });
 
     // The page models live on the main thread, one of each for as long as the main window holds them.
     container.setMainThreadRunner(runOnMainThread);
-    container.registerFactory<InstallationConfigurationModel>(
-        "installationConfigurationModel", [] { return std::make_shared<InstallationConfigurationModel>(); }, Scope::shared, true);
-    container.registerFactory<InstallingPageModel>(
-        "installingPageModel", [] { return std::make_shared<InstallingPageModel>(); }, Scope::shared, true);
-    container.registerFactory<AuthorizationErrorModel>(
-        "authorizationErrorModel", [] { return std::make_shared<AuthorizationErrorModel>(); }, Scope::shared, true);
-    container.registerFactory<AllSetModel>("allSetModel", [] { return std::make_shared<AllSetModel>(); }, Scope::shared, true);
+    container.registerFactory(
+        keys::installationConfigurationModel, [] { return std::make_shared<InstallationConfigurationModel>(); }, Scope::shared, true);
+    container.registerFactory(
+        keys::installingPageModel, [] { return std::make_shared<InstallingPageModel>(); }, Scope::shared, true);
+    container.registerFactory(
+        keys::authorizationErrorModel, [] { return std::make_shared<AuthorizationErrorModel>(); }, Scope::shared, true);
+    container.registerFactory(keys::allSetModel, [] { return std::make_shared<AllSetModel>(); }, Scope::shared, true);
 }
 
 } // namespace app

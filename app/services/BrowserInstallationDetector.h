@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/BrowserInstallationDetectorProtocol.h"
 #include "app/services/WorkspaceProtocol.h"
 
@@ -13,7 +14,7 @@ public:
     bool isInstalled(const core::QVBrowser& browser) override;
 
 private:
-    platform::di::Injected<WorkspaceProtocol> workspace_{"workspace"};
+    platform::di::Injected<WorkspaceProtocol> workspace_{keys::workspace};
 };
 
 } // namespace app

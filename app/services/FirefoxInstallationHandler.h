@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/FirefoxInstallationHandlerProtocol.h"
 #include "app/services/WorkspaceProtocol.h"
 
@@ -37,7 +38,7 @@ private:
     /// The page and Firefox's application; throws `Error` after logging.
     Target target();
 
-    platform::di::Injected<WorkspaceProtocol> workspace_{"workspace"};
+    platform::di::Injected<WorkspaceProtocol> workspace_{keys::workspace};
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/JobDomain.h"
 #include "app/services/JobManagerError.h"
 #include "app/services/JobManagerProtocol.h"
@@ -31,8 +32,8 @@ private:
     void releaseNextAuthorization();
 
     std::mutex blessing_;
-    platform::di::Injected<ServiceManagementProtocol> serviceManagement_{"serviceManagement"};
-    platform::di::Injected<SecurityProtocol> security_{"security"};
+    platform::di::Injected<ServiceManagementProtocol> serviceManagement_{keys::serviceManagement};
+    platform::di::Injected<SecurityProtocol> security_{keys::security};
     // A granted authorization is never released: it lives as long as the process.
     std::optional<platform::authorization::AuthorizationRef> authRef_;
     std::optional<platform::authorization::AuthorizationRef> nextAuthRef_;

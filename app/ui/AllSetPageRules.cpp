@@ -1,5 +1,6 @@
 #include "app/ui/AllSetPageRules.h"
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/analytics/SegmentTrackerProtocol.h"
 #include "app/services/analytics/TrackingEvents.h"
 #include "app/services/models/AllSetModel.h"
@@ -22,7 +23,7 @@ bool AllSetPageRules::asksBeforeClosing(const AllSetModel* model)
 
 void AllSetPageRules::sendInstallationCompleted()
 {
-    const auto tracker = platform::di::Container::shared().resolve<SegmentTrackerProtocol>("segmentTracker");
+    const auto tracker = platform::di::Container::shared().resolve(keys::segmentTracker);
     if (tracker)
         tracker->track(TrackingEvents::InstallationCompletedEvent{TrackingEvents::NoProperties{}});
 }

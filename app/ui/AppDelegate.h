@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/SecurityProtocol.h"
 #include "app/services/analytics/SegmentAnalyticsProtocol.h"
 #include "platform/di/Injected.h"
@@ -34,8 +35,8 @@ public:
     void applicationWillTerminate();
 
 private:
-    platform::di::LazyInjected<SegmentAnalyticsProtocol> analytics_{"segmentAnalytics"};
-    platform::di::LazyInjected<SecurityProtocol> security_{"security"};
+    platform::di::LazyInjected<SegmentAnalyticsProtocol> analytics_{keys::segmentAnalytics};
+    platform::di::LazyInjected<SecurityProtocol> security_{keys::security};
     std::chrono::milliseconds flushWait_;
 };
 

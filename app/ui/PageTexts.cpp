@@ -1,10 +1,12 @@
 #include "app/ui/PageTexts.h"
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/Links.h"
 #include "app/services/WorkspaceProtocol.h"
 #include "app/ui/LinkedText.h"
 #include "app/ui/ResourceBundle.h"
 #include "daemon/interface/VersionProviderProtocol.h"
+#include "daemon/interface/VersionServiceKey.h"
 #include "platform/di/Container.h"
 
 namespace app {
@@ -40,7 +42,7 @@ QString PageTexts::termsOfServiceText()
 
 QString PageTexts::copyright()
 {
-    const auto versionProvider = platform::di::Container::shared().resolve<qvdaemon::VersionProviderProtocol>("versionProvider");
+    const auto versionProvider = platform::di::Container::shared().resolve(qvdaemon::keys::versionProvider);
     return QString::fromStdString(versionProvider->copyright());
 }
 
@@ -54,7 +56,7 @@ bool PageTexts::openLink(const QString& address)
     const auto url = platform::Url::parse(address.toStdString());
     if (!url)
         return false;
-    return platform::di::Container::shared().resolve<WorkspaceProtocol>("workspace")->open(*url);
+    return platform::di::Container::shared().resolve(keys::workspace)->open(*url);
 }
 
 } // namespace app

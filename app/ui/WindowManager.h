@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/analytics/SegmentTrackerProtocol.h"
 #include "platform/di/Injected.h"
 
@@ -51,7 +52,7 @@ protected:
 private:
     void sendInstallerClosed();
 
-    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{"segmentTracker"};
+    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{keys::segmentTracker};
     bool showAlert_ = false;
     bool shouldPresentAlertBeforeClosing_ = false;
     QPointer<QWindow> window_;

@@ -2,7 +2,7 @@
 // time to deliver 10,000 events to it, and the most the queue holds on disk during a flood.
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/tests/Collector.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 

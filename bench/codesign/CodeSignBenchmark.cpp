@@ -8,6 +8,7 @@
 #include "platform/codesign/VerificationCache.h"
 #include "platform/codesign/Verifier.h"
 #include "platform/posix/Subprocess.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,16 +29,14 @@ const char* const requirement = "anchor apple generic and identifier \"com.examp
 
 /// A temporary platform root trusting the build's anchors, with a signed 20 MB program in it.
 struct Fixture {
-    fs::path root;
+    platform::testing::TemporaryFolder root;
     fs::path program;
 
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         fs::create_directories(root / "Library/Security");
         fs::copy_file(QV_TRUSTED_ANCHORS, root / "Library/Security/QVTrustedAnchors.pem");
-        ::setenv("QV_PLATFORM_ROOT", root.c_str(), 1);
+        ::setenv("QV_PLATFORM_ROOT", root.path().c_str(), 1);
         program = root / "program";
         std::vector<char> bytes(programSize);
         std::mt19937_64 random(42);
@@ -48,7 +47,6 @@ struct Fixture {
         cs::Signer::sign(program, cs::SigningIdentity::load(identity / "key.pem", identity / "chain.pem"),
                          {"com.example.bench", cs::CodeDirectory::runtimeFlag});
     }
-    ~Fixture() { fs::remove_all(root); }
 };
 
 Fixture& fixture()

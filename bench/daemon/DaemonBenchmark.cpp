@@ -14,6 +14,8 @@
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
+#include "platform/foundation/JsonEncoder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
@@ -59,29 +61,26 @@ constexpr std::size_t messageSize = 96;
 
 /// A temporary platform root as blessing leaves it.
 struct Root {
-    fs::path path;
+    platform::testing::TemporaryFolder folder;
     fs::path helper;
     fs::path socket;
     fs::path echoSocket;
 
     Root()
     {
-        std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        ::chmod(path.c_str(), 0755);
-        fs::create_directories(path / "Library/Security");
-        fs::copy_file(QV_TRUSTED_ANCHORS, path / "Library/Security/QVTrustedAnchors.pem");
-        fs::create_directories(path / "Library/PrivilegedHelperTools");
-        helper = path / "Library/PrivilegedHelperTools" / label;
+        ::chmod(folder.path().c_str(), 0755);
+        fs::create_directories(folder / "Library/Security");
+        fs::copy_file(QV_TRUSTED_ANCHORS, folder / "Library/Security/QVTrustedAnchors.pem");
+        fs::create_directories(folder / "Library/PrivilegedHelperTools");
+        helper = folder / "Library/PrivilegedHelperTools" / label;
         const char* daemon = std::getenv("QV_BENCH_DAEMON");
         fs::copy_file(daemon != nullptr ? daemon : QV_DAEMON_EXECUTABLE, helper);
-        fs::create_directories(path / "run");
-        ::chmod((path / "run").c_str(), 0755);
-        socket = path / "run" / (std::string(label) + ".sock");
-        echoSocket = path / "echo.sock";
-        ::setenv("QV_PLATFORM_ROOT", path.c_str(), 1);
+        fs::create_directories(folder / "run");
+        ::chmod((folder / "run").c_str(), 0755);
+        socket = folder / "run" / (std::string(label) + ".sock");
+        echoSocket = folder / "echo.sock";
+        ::setenv("QV_PLATFORM_ROOT", folder.path().c_str(), 1);
     }
-    ~Root() { fs::remove_all(path); }
 };
 
 Root& root()

@@ -2,15 +2,14 @@
 // last progress message handled, against the real daemon already running; the progress animation
 // is left out (its clock never wakes). Compared with two raw requests over the IPC layer to the
 // same daemon: two install requests sent at once on a verified connection, until both replies came.
-#include "app/services/AppRegistrations.h"
 #include "app/services/models/InstallingPageModel.h"
-#include "app/services/models/tests/ModelFakes.h"
+#include "app/testsupport/FakeServices.h"
 
 #include "daemon/interface/QVInstallerDaemonInterface.h"
-#include "platform/di/Container.h"
 #include "platform/log/Logging.h"
 #include "platform/log/Sink.h"
-#include "platform/posix/Subprocess.h"
+#include "platform/testsupport/ListeningSocket.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/Interface.h"
 #include "security/QVSAXPCConnection.h"
 
@@ -19,17 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 namespace {
 
@@ -39,37 +33,26 @@ constexpr const char* label = "com.quorvel.QVInstallerApp.qvinstallerd";
 
 /// A temporary platform root as blessing leaves it, with the daemon started by hand on its socket.
 struct DaemonRoot {
-    fs::path path;
-    std::optional<platform::posix::Subprocess> daemon;
+    platform::testing::TemporaryFolder folder;
+    std::unique_ptr<platform::testing::ChildProcess> daemon;
 
     DaemonRoot()
     {
-        std::string pattern = (fs::temp_directory_path() / "qv-bench-flow-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        ::chmod(path.c_str(), 0755);
-        fs::create_directories(path / "Library/Security");
-        fs::copy_file(QV_TRUSTED_ANCHORS, path / "Library/Security/QVTrustedAnchors.pem");
-        fs::create_directories(path / "Library/PrivilegedHelperTools");
-        const fs::path helper = path / "Library/PrivilegedHelperTools" / label;
+        ::chmod(folder.path().c_str(), 0755);
+        fs::create_directories(folder / "Library/Security");
+        fs::copy_file(QV_TRUSTED_ANCHORS, folder / "Library/Security/QVTrustedAnchors.pem");
+        fs::create_directories(folder / "Library/PrivilegedHelperTools");
+        const fs::path helper = folder / "Library/PrivilegedHelperTools" / label;
         fs::copy_file(QV_DAEMON_EXECUTABLE, helper);
-        fs::create_directories(path / "run");
-        ::chmod((path / "run").c_str(), 0755);
-        ::setenv("QV_PLATFORM_ROOT", path.c_str(), 1);
+        fs::create_directories(folder / "run");
+        ::chmod((folder / "run").c_str(), 0755);
+        ::setenv("QV_PLATFORM_ROOT", folder.path().c_str(), 1);
 
         // Its log lines are not what is measured.
-        const auto nothing = platform::posix::UniqueFd::open("/dev/null", O_WRONLY);
-        daemon.emplace(platform::posix::Subprocess::start(
-            {.arguments = {helper.string()}, .descriptors = {{STDERR_FILENO, nothing.get()}}}));
-        const fs::path socket = path / "run" / (std::string(label) + ".sock");
-        for (int waited = 0; !fs::exists(socket) && waited < 2000; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        daemon = platform::testing::startListening({helper.string()}, folder / "run" / (std::string(label) + ".sock"),
+                                                   {.errorFile = "/dev/null"});
     }
-    ~DaemonRoot()
-    {
-        daemon->signal(SIGTERM);
-        daemon->wait();
-        fs::remove_all(path);
-    }
+    ~DaemonRoot() { daemon->terminate(); }
 };
 
 /// Counts the model's "was successful" lines, which it writes on the main thread once it has
@@ -111,11 +94,12 @@ struct Setup {
         static char name[] = "flow_bench";
         static char* argv[] = {name, nullptr};
         static QCoreApplication application(argc, argv);
-        app::registerAppServices();
-        platform::di::Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<app::testing::FixedVersionProvider>());
-        platform::di::Container::shared().registerInstance<app::MonotonicClock>("monotonicClock", std::make_shared<StoppedClock>());
-        platform::di::Container::shared().registerInstance<app::SegmentTrackerProtocol>("segmentTracker", std::make_shared<app::testing::RecordingTracker>());
-        platform::di::Container::shared().registerInstance<app::JobManagerProtocol>("jobManager", std::make_shared<app::testing::FakeJobManager>());
+        app::testing::registerServices({
+            .jobManager = std::make_shared<app::testing::FakeJobManager>(),
+            .tracker = std::make_shared<app::testing::RecordingTracker>(),
+            .versionProvider = std::make_shared<app::testing::FixedVersionProvider>(),
+            .clock = std::make_shared<StoppedClock>(),
+        });
         platform::log::Logging::setSink(handled);
         delegate.environment_ = {app::JobDomain::systemDomain, QVInstallationOptions::chrome | QVInstallationOptions::edge,
                                  app::InstallationState::installation};

@@ -1,6 +1,6 @@
 // One call and its reply over a verified connection against a raw Unix-socket echo of the same bytes,
 // and the set-up of a verified connection with a warm verification cache.
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/Listener.h"

@@ -3,7 +3,7 @@
 
 #include "platform/foundation/JsonDecoding.h"
 #include "platform/foundation/JsonEncoder.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "platform/di/Container.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

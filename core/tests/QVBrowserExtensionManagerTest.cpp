@@ -1,12 +1,13 @@
 #include "core/CoreRegistrations.h"
+#include "core/CoreServiceKeys.h"
 #include "core/QVBrowserExtensionManager.h"
 #include "core/QVChromeBrowserExtensionInstallation.h"
 #include "core/QVEdgeBrowserExtensionInstallation.h"
 
 #include "platform/di/Container.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ protected:
     void SetUp() override
     {
         ManagerFixture::SetUp();
-        platform::di::Container::shared().registerFactory<FileManagerProtocol>("fileManager", [this] { return files; });
+        platform::di::Container::shared().registerFactory(keys::fileManager, [this] { return files; });
     }
     std::shared_ptr<::testing::NiceMock<MockFileManager>> files = std::make_shared<::testing::NiceMock<MockFileManager>>();
 };
@@ -211,7 +212,7 @@ TEST_F(ForcedFailureTest, TheFileManagerIsResolvedOnFirstUseOnly)
 {
     platform::di::Container::shared().reset();
     QVBrowserExtensionManager fresh;
-    platform::di::Container::shared().registerFactory<FileManagerProtocol>("fileManager", [this] { return files; });
+    platform::di::Container::shared().registerFactory(keys::fileManager, [this] { return files; });
     EXPECT_CALL(*files, fileExists).WillOnce(::testing::Return(true));
     EXPECT_TRUE(fresh.isInstalled(chrome, userDomain));
 }

@@ -2,7 +2,7 @@
 #include "core/TrustedFolderTree.h"
 
 #include "platform/foundation/Error.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "daemon/interface/VersionRegistration.h"
 
 #include "daemon/interface/VersionProvider.h"
+#include "daemon/interface/VersionServiceKey.h"
 
 #include "platform/di/Container.h"
 
@@ -8,8 +9,8 @@ namespace qvdaemon {
 
 void registerVersionProvider()
 {
-    platform::di::Container::shared().registerFactory<VersionProviderProtocol>(
-        "versionProvider", [] { return std::make_shared<VersionProvider>(); });
+    platform::di::Container::shared().registerFactory(
+        keys::versionProvider, [] { return std::make_shared<VersionProvider>(); });
 }
 
 } // namespace qvdaemon

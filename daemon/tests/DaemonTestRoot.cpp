@@ -1,8 +1,9 @@
 #include "DaemonTestRoot.h"
 
-#include "ListeningSocket.h"
-#include "SanitizerSettings.h"
 #include "TestPaths.h"
+
+#include "platform/testsupport/ListeningSocket.h"
+#include "platform/testsupport/SanitizerSettings.h"
 
 #include <sys/stat.h>
 
@@ -34,11 +35,10 @@ DaemonTestRoot::DaemonTestRoot()
     // The service manager hands the daemon only the variables it is told to.
     std::vector<std::string> command{"/usr/bin/systemd-socket-activate", "--listen=" + socket().string(),
                                      "--setenv=QV_PLATFORM_ROOT"};
-    for (const std::string& setting : sanitizerSettings())
+    for (const std::string& setting : platform::testing::sanitizerSettings())
         command.push_back("--setenv=" + setting);
     command.push_back(helper.string());
-    service_ = std::make_unique<ChildProcess>(command, ChildProcess::Options{daemonLog()});
-    waitUntilListening(socket());
+    service_ = platform::testing::startListening(command, socket(), ChildProcess::Options{daemonLog()});
 }
 
 DaemonTestRoot::~DaemonTestRoot()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/testsupport/ChildProcess.h"
-
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <filesystem>
 #include <memory>

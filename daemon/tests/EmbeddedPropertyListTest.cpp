@@ -6,7 +6,7 @@
 #include "platform/codesign/RequirementCheck.h"
 #include "platform/foundation/ElfSection.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include "qv/BuildSettings.h"
 

@@ -1,7 +1,7 @@
 #include "platform/testsupport/ChildProcess.h"
 #include "TestPaths.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "daemon/HelperToolExecutor.h"
 
 #include "platform/di/Container.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <cstdlib>
+#include "platform/testsupport/BuildFolder.h"
+
 #include <filesystem>
-#include <stdexcept>
+#include <string>
 
 namespace qvdaemon::testing {
 
-/// The build folder of the tree, which CTest passes to every test.
-inline std::filesystem::path buildFolder()
-{
-    const char* folder = std::getenv("QV_BUILD_DIR");
-    if (folder == nullptr)
-        throw std::runtime_error("QV_BUILD_DIR is not set");
-    return folder;
-}
+using platform::testing::buildFolder;
 
 /// The built daemon on its own, signed.
 inline std::filesystem::path daemonExecutable()

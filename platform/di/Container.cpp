@@ -8,12 +8,6 @@ Container& Container::shared()
     return container;
 }
 
-bool Container::isRegistered(const std::string& name) const
-{
-    std::lock_guard lock(mutex_);
-    return registrations_.contains(name);
-}
-
 void Container::reset()
 {
     std::lock_guard lock(mutex_);
@@ -26,15 +20,15 @@ void Container::setMainThreadRunner(MainThreadRunner runner)
     mainThreadRunner_ = std::move(runner);
 }
 
-std::shared_ptr<void> Container::resolveErased(const std::string& name, std::type_index type)
+std::shared_ptr<void> Container::resolveErased(std::string_view name, std::type_index type)
 {
     std::lock_guard lock(mutex_);
     const auto found = registrations_.find(name);
     if (found == registrations_.end())
-        throw ResolutionError("no registration named '" + name + "'");
+        throw ResolutionError("no registration named '" + std::string(name) + "'");
     Registration& registration = found->second;
     if (registration.type != type)
-        throw ResolutionError("registration '" + name + "' holds another type");
+        throw ResolutionError("registration '" + std::string(name) + "' holds another type");
 
     if (registration.scope == Scope::shared) {
         if (auto alive = registration.cached.lock())

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <mutex>
-#include <string>
 
 namespace platform::di {
 
@@ -12,7 +11,7 @@ namespace platform::di {
 template <class T>
 class Injected {
 public:
-    explicit Injected(const std::string& name) : value_(Container::shared().resolve<T>(name)) {}
+    explicit Injected(const ServiceKey<T>& key) : value_(Container::shared().resolve(key)) {}
 
     T* operator->() const { return value_.get(); }
     T& operator*() const { return *value_; }
@@ -26,19 +25,19 @@ private:
 template <class T>
 class LazyInjected {
 public:
-    explicit LazyInjected(std::string name) : name_(std::move(name)) {}
+    explicit LazyInjected(const ServiceKey<T>& key) : key_(key) {}
 
     T* operator->() const { return get().get(); }
     T& operator*() const { return *get(); }
 
     const std::shared_ptr<T>& get() const
     {
-        std::call_once(*once_, [this] { value_ = Container::shared().resolve<T>(name_); });
+        std::call_once(*once_, [this] { value_ = Container::shared().resolve(key_); });
         return value_;
     }
 
 private:
-    std::string name_;
+    ServiceKey<T> key_;
     mutable std::unique_ptr<std::once_flag> once_ = std::make_unique<std::once_flag>();
     mutable std::shared_ptr<T> value_;
 };

@@ -1,9 +1,7 @@
 #include "TemporaryMachine.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace qvinstaller::testing {
 
@@ -11,22 +9,12 @@ namespace fs = std::filesystem;
 
 TemporaryMachine::TemporaryMachine()
 {
-    std::string pattern = (fs::temp_directory_path() / "qvinstaller-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     home_ = folder_ / "home";
     root_ = folder_ / "root";
     fs::create_directories(home_);
     fs::create_directories(root_);
     // The unprivileged runs must be able to walk in.
-    fs::permissions(folder_, fs::perms(0755));
-}
-
-TemporaryMachine::~TemporaryMachine()
-{
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    fs::permissions(folder_.path(), fs::perms(0755));
 }
 
 std::string TemporaryMachine::contents(const fs::path& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/testsupport/TemporaryFolder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -23,7 +25,6 @@ inline const std::string edgeMachineFile =
 class TemporaryMachine {
 public:
     TemporaryMachine();
-    ~TemporaryMachine();
     TemporaryMachine(const TemporaryMachine&) = delete;
     TemporaryMachine& operator=(const TemporaryMachine&) = delete;
 
@@ -35,7 +36,7 @@ public:
     static void write(const std::filesystem::path& file, const std::string& contents);
 
 private:
-    std::filesystem::path folder_;
+    platform::testing::TemporaryFolder folder_;
     std::filesystem::path home_;
     std::filesystem::path root_;
 };

@@ -2,7 +2,8 @@
 #include "security/QVSAXPCListener.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/BuildFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/PeerTrust.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,7 @@ platform::xpc::ProtocolDeclaration pingProtocol()
     return {"Ping", {{"ping:reply:", {ValueKind::string}, std::vector{ValueKind::string}}}};
 }
 
-fs::path buildFolder()
-{
-    return std::getenv("QV_BUILD_DIR");
-}
+using platform::testing::buildFolder;
 
 fs::path program(const std::string& name)
 {

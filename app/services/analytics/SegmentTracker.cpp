@@ -1,10 +1,11 @@
 #include "app/services/analytics/SegmentTracker.h"
 
 #include "app/services/AppLogger.h"
+#include "app/services/AppServiceKeys.h"
 
 namespace app {
 
-SegmentTracker::SegmentTracker() : analytics_("segmentAnalytics") {}
+SegmentTracker::SegmentTracker() : analytics_(keys::segmentAnalytics) {}
 
 void SegmentTracker::trackEvent(const std::string& name, const std::optional<nlohmann::ordered_json>& properties)
 {

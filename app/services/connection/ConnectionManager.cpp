@@ -1,6 +1,7 @@
 #include "app/services/connection/ConnectionManager.h"
 
 #include "app/services/AppLogger.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/connection/ConnectionError.h"
 
 #include "core/QVBrowser.h"
@@ -31,7 +32,7 @@ std::string describe(const platform::xpc::Value& value)
 
 ConnectionManager::ConnectionManager()
     : queue_(platform::xpc::SerialQueue::create())
-    , qvinstallerdProxy_(platform::di::Container::shared().resolve<platform::xpc::RemoteObjectProxy>("qvInstallerDaemonInterface"))
+    , qvinstallerdProxy_(platform::di::Container::shared().resolve(keys::qvInstallerDaemonInterface))
 {
 }
 

@@ -4,6 +4,7 @@
 #include "app/services/connection/ConnectionManagerProtocol.h"
 
 #include "daemon/interface/VersionProviderProtocol.h"
+#include "daemon/interface/VersionServiceKey.h"
 #include "platform/di/Injected.h"
 #include "platform/xpc/RemoteObjectProxy.h"
 #include "security/QVSAXPCConnection.h"
@@ -62,7 +63,7 @@ private:
     /// Posts `job` onto the queue if the manager still exists.
     static void enter(const std::weak_ptr<ConnectionManager>& manager, std::function<void(ConnectionManager&)> job);
 
-    platform::di::Injected<qvdaemon::VersionProviderProtocol> versionProvider_{"versionProvider"};
+    platform::di::Injected<qvdaemon::VersionProviderProtocol> versionProvider_{qvdaemon::keys::versionProvider};
     const std::shared_ptr<platform::xpc::SerialQueue> queue_;
     AsyncStream<InstallationProgressMessage> forwardMessage_;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/ApplicationProtocol.h"
 #include "app/services/DefaultBrowserDetectorProtocol.h"
 #include "app/services/FirefoxInstallationHandlerProtocol.h"
@@ -34,11 +35,11 @@ public:
     QCoro::Task<> openFirefox(std::shared_ptr<FirefoxInstallationHandlerProtocol> handler);
 
 private:
-    platform::di::LazyInjected<DefaultBrowserDetectorProtocol> defaultBrowserDetector_{"defaultBrowserDetector"};
-    platform::di::LazyInjected<FirefoxInstallationHandlerProtocol> firefoxInstallationHandler_{"firefoxInstallationHandler"};
-    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{"segmentTracker"};
-    platform::di::Injected<WorkspaceProtocol> workspace_{"workspace"};
-    platform::di::Injected<ApplicationProtocol> application_{"application"};
+    platform::di::LazyInjected<DefaultBrowserDetectorProtocol> defaultBrowserDetector_{keys::defaultBrowserDetector};
+    platform::di::LazyInjected<FirefoxInstallationHandlerProtocol> firefoxInstallationHandler_{keys::firefoxInstallationHandler};
+    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{keys::segmentTracker};
+    platform::di::Injected<WorkspaceProtocol> workspace_{keys::workspace};
+    platform::di::Injected<ApplicationProtocol> application_{keys::application};
 };
 
 } // namespace app

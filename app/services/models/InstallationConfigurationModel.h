@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/BrowserInstallationDetectorProtocol.h"
 #include "app/services/DefaultBrowserDetectorProtocol.h"
 #include "app/services/JobManagerProtocol.h"
@@ -8,11 +9,13 @@
 #include "app/services/concurrency/MonotonicClock.h"
 #include "app/services/connection/ConnectionManagerProtocol.h"
 #include "app/services/models/PageModel.h"
+#include "core/CoreServiceKeys.h"
 
 #include "core/QVBrowser.h"
 #include "core/QVBrowserExtensionManaging.h"
 #include "core/QVInstallationOptions.h"
 #include "daemon/interface/VersionProviderProtocol.h"
+#include "daemon/interface/VersionServiceKey.h"
 #include "platform/di/Injected.h"
 
 #include <QString>
@@ -97,15 +100,15 @@ private:
     void insertInstallationOptions(core::QVInstallationOptions options);
     void setRemovingExtensions(bool removing);
 
-    platform::di::Injected<core::QVBrowserExtensionManaging> browserExtensionManager_{"browserExtensionManager"};
-    platform::di::Injected<BrowserInstallationDetectorProtocol> browserInstallationDetector_{"browserInstallationDetector"};
-    platform::di::Injected<ConnectionManagerProtocol> connectionManager_{"connectionManager"};
-    platform::di::Injected<DefaultBrowserDetectorProtocol> defaultBrowserDetector_{"defaultBrowserDetector"};
-    platform::di::Injected<JobManagerProtocol> jobManager_{"jobManager"};
-    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{"segmentTracker"};
-    platform::di::Injected<WorkspaceProtocol> workspace_{"workspace"};
-    platform::di::Injected<qvdaemon::VersionProviderProtocol> versionProvider_{"versionProvider"};
-    platform::di::Injected<MonotonicClock> clock_{"monotonicClock"};
+    platform::di::Injected<core::QVBrowserExtensionManaging> browserExtensionManager_{core::keys::browserExtensionManager};
+    platform::di::Injected<BrowserInstallationDetectorProtocol> browserInstallationDetector_{keys::browserInstallationDetector};
+    platform::di::Injected<ConnectionManagerProtocol> connectionManager_{keys::connectionManager};
+    platform::di::Injected<DefaultBrowserDetectorProtocol> defaultBrowserDetector_{keys::defaultBrowserDetector};
+    platform::di::Injected<JobManagerProtocol> jobManager_{keys::jobManager};
+    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{keys::segmentTracker};
+    platform::di::Injected<WorkspaceProtocol> workspace_{keys::workspace};
+    platform::di::Injected<qvdaemon::VersionProviderProtocol> versionProvider_{qvdaemon::keys::versionProvider};
+    platform::di::Injected<MonotonicClock> clock_{keys::monotonicClock};
 
     core::QVInstallationOptions extensionsInstalled_;
     core::QVInstallationOptions installationOptions_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/JobDomain.h"
 #include "app/services/JobManagerProtocol.h"
 #include "app/services/analytics/SegmentTrackerProtocol.h"
@@ -7,10 +8,12 @@
 #include "app/services/concurrency/MonotonicClock.h"
 #include "app/services/connection/ConnectionManagerProtocol.h"
 #include "app/services/models/PageModel.h"
+#include "core/CoreServiceKeys.h"
 
 #include "core/QVBrowserExtensionManaging.h"
 #include "core/QVInstallationOptions.h"
 #include "daemon/interface/VersionProviderProtocol.h"
+#include "daemon/interface/VersionServiceKey.h"
 #include "platform/di/Injected.h"
 
 #include <QVariant>
@@ -67,12 +70,12 @@ private:
     void startAnimation();
     int selectedOptionCount() const;
 
-    platform::di::LazyInjected<core::QVBrowserExtensionManaging> browserExtensionInstaller_{"browserExtensionManager"};
-    platform::di::LazyInjected<ConnectionManagerProtocol> connectionManager_{"connectionManager"};
-    platform::di::LazyInjected<JobManagerProtocol> jobManager_{"jobManager"};
-    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{"segmentTracker"};
-    platform::di::Injected<qvdaemon::VersionProviderProtocol> versionProvider_{"versionProvider"};
-    platform::di::Injected<MonotonicClock> clock_{"monotonicClock"};
+    platform::di::LazyInjected<core::QVBrowserExtensionManaging> browserExtensionInstaller_{core::keys::browserExtensionManager};
+    platform::di::LazyInjected<ConnectionManagerProtocol> connectionManager_{keys::connectionManager};
+    platform::di::LazyInjected<JobManagerProtocol> jobManager_{keys::jobManager};
+    platform::di::Injected<SegmentTrackerProtocol> segmentTracker_{keys::segmentTracker};
+    platform::di::Injected<qvdaemon::VersionProviderProtocol> versionProvider_{qvdaemon::keys::versionProvider};
+    platform::di::Injected<MonotonicClock> clock_{keys::monotonicClock};
 
     double progressValue_ = 0;
     std::optional<bool> installationSuccess_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/AppServiceKeys.h"
 #include "app/services/models/AllSetModel.h"
 #include "app/services/models/ApplicationDelegate.h"
 #include "app/services/models/AuthorizationErrorModel.h"
@@ -53,10 +54,10 @@ signals:
     void setupFinishedChanged();
 
 private:
-    platform::di::LazyInjected<InstallationConfigurationModel> installationConfigurationModel_{"installationConfigurationModel"};
-    platform::di::LazyInjected<InstallingPageModel> installingPageModel_{"installingPageModel"};
-    platform::di::LazyInjected<AllSetModel> allSetModel_{"allSetModel"};
-    platform::di::LazyInjected<AuthorizationErrorModel> authorizationErrorModel_{"authorizationErrorModel"};
+    platform::di::LazyInjected<InstallationConfigurationModel> installationConfigurationModel_{keys::installationConfigurationModel};
+    platform::di::LazyInjected<InstallingPageModel> installingPageModel_{keys::installingPageModel};
+    platform::di::LazyInjected<AllSetModel> allSetModel_{keys::allSetModel};
+    platform::di::LazyInjected<AuthorizationErrorModel> authorizationErrorModel_{keys::authorizationErrorModel};
     AppEnvironment environment_;
     bool setupFinished_ = false;
 };

@@ -1,14 +1,17 @@
 #include "app/services/AppRegistrations.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/ApplicationProtocol.h"
 #include "app/services/BrowserInstallationDetectorProtocol.h"
 #include "app/services/DefaultBrowserDetectorProtocol.h"
 #include "app/services/FirefoxInstallationHandlerProtocol.h"
 #include "app/services/WorkspaceProtocol.h"
-#include "app/services/tests/TestApplication.h"
+#include "app/testsupport/TestApplication.h"
+#include "core/CoreServiceKeys.h"
 
 #include "core/FileManagerProtocol.h"
 #include "core/QVBrowserExtensionManaging.h"
 #include "daemon/interface/VersionProviderProtocol.h"
+#include "daemon/interface/VersionServiceKey.h"
 #include "platform/di/Container.h"
 #include "platform/workspace/WorkspaceError.h"
 #include "platform/workspace/tests/XdgFixture.h"
@@ -35,7 +38,7 @@ protected:
     }
     void TearDown() override { Container::shared().reset(); }
 
-    std::shared_ptr<WorkspaceProtocol> workspace() { return Container::shared().resolve<WorkspaceProtocol>("workspace"); }
+    std::shared_ptr<WorkspaceProtocol> workspace() { return Container::shared().resolve(keys::workspace); }
 
     platform::workspace::testing::XdgFixture xdg;
 };
@@ -43,21 +46,21 @@ protected:
 TEST_F(ApplicationServicesTest, EveryServiceResolvesAnewUnderItsKey)
 {
     auto& container = Container::shared();
-    EXPECT_NE(container.resolve<core::QVBrowserExtensionManaging>("browserExtensionManager"),
-              container.resolve<core::QVBrowserExtensionManaging>("browserExtensionManager"));
-    EXPECT_NE(container.resolve<BrowserInstallationDetectorProtocol>("browserInstallationDetector"),
-              container.resolve<BrowserInstallationDetectorProtocol>("browserInstallationDetector"));
-    EXPECT_NE(container.resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector"),
-              container.resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector"));
-    EXPECT_NE(container.resolve<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler"),
-              container.resolve<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler"));
-    EXPECT_TRUE(container.resolve<WorkspaceProtocol>("workspace"));
-    EXPECT_TRUE(container.resolve<ApplicationProtocol>("application"));
-    EXPECT_TRUE(container.resolve<core::FileManagerProtocol>("fileManager"));
-    EXPECT_NE(container.resolve<qvdaemon::VersionProviderProtocol>("versionProvider"),
-              container.resolve<qvdaemon::VersionProviderProtocol>("versionProvider"));
-    EXPECT_TRUE(container.isRegistered("segmentAnalytics"));
-    EXPECT_TRUE(container.isRegistered("segmentTracker"));
+    EXPECT_NE(container.resolve(core::keys::browserExtensionManager),
+              container.resolve(core::keys::browserExtensionManager));
+    EXPECT_NE(container.resolve(keys::browserInstallationDetector),
+              container.resolve(keys::browserInstallationDetector));
+    EXPECT_NE(container.resolve(keys::defaultBrowserDetector),
+              container.resolve(keys::defaultBrowserDetector));
+    EXPECT_NE(container.resolve(keys::firefoxInstallationHandler),
+              container.resolve(keys::firefoxInstallationHandler));
+    EXPECT_TRUE(container.resolve(keys::workspace));
+    EXPECT_TRUE(container.resolve(keys::application));
+    EXPECT_TRUE(container.resolve(core::keys::fileManager));
+    EXPECT_NE(container.resolve(qvdaemon::keys::versionProvider),
+              container.resolve(qvdaemon::keys::versionProvider));
+    EXPECT_TRUE(container.isRegistered(keys::segmentAnalytics));
+    EXPECT_TRUE(container.isRegistered(keys::segmentTracker));
 }
 
 TEST_F(ApplicationServicesTest, TheApplicationIsMadeOnTheMainThread)
@@ -67,14 +70,14 @@ TEST_F(ApplicationServicesTest, TheApplicationIsMadeOnTheMainThread)
         madeOn = std::this_thread::get_id();
         job();
     });
-    std::thread([] { Container::shared().resolve<ApplicationProtocol>("application"); }).join();
+    std::thread([] { Container::shared().resolve(keys::application); }).join();
     Container::shared().setMainThreadRunner({});
     EXPECT_NE(madeOn, std::thread::id());
 }
 
 TEST_F(ApplicationServicesTest, TerminatingQuitsTheRunningApplication)
 {
-    const auto application = Container::shared().resolve<ApplicationProtocol>("application");
+    const auto application = Container::shared().resolve(keys::application);
     bool aboutToQuit = false;
     const auto connection = QObject::connect(&testing::testApplication(), &QCoreApplication::aboutToQuit,
                                              [&] { aboutToQuit = true; });

@@ -1,4 +1,5 @@
 #include "app/services/AppRegistrations.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/BrowserInstallationDetectorProtocol.h"
 #include "app/services/DefaultBrowserDetectorProtocol.h"
 
@@ -42,7 +43,7 @@ TEST_F(DetectorsTest, InstalledBrowsersAreThoseTheDesktopKnows)
     xdg.writeBrowser(xdg.dataDir(0), "google-chrome.desktop");
     xdg.writeBrowser(xdg.dataHome(), "org.mozilla.firefox.desktop");
     xdg.writeBrowser(xdg.dataDir(1), "org.example.Browser.desktop");
-    const auto detector = Container::shared().resolve<BrowserInstallationDetectorProtocol>("browserInstallationDetector");
+    const auto detector = Container::shared().resolve(keys::browserInstallationDetector);
 
     const struct {
         QVBrowser browser;
@@ -66,7 +67,7 @@ TEST_F(DetectorsTest, InstalledBrowsersAreThoseTheDesktopKnows)
 TEST_F(DetectorsTest, ABrowserRemovedFromTheDiskIsNoLongerInstalled)
 {
     const auto edge = xdg.writeBrowser(xdg.dataDir(0), "microsoft-edge.desktop");
-    const auto detector = Container::shared().resolve<BrowserInstallationDetectorProtocol>("browserInstallationDetector");
+    const auto detector = Container::shared().resolve(keys::browserInstallationDetector);
     EXPECT_TRUE(detector->isInstalled(QVBrowser::edge()));
     std::filesystem::remove(edge);
     EXPECT_FALSE(detector->isInstalled(QVBrowser::edge()));
@@ -83,8 +84,8 @@ TEST_F(DetectorsTest, ABrowserWhoseProgramIsGoneIsNeitherInstalledNorTheDefault)
         {"TryExec", {"Type=Application", "TryExec=" + gone, "Exec=" + xdg.recorder().string() + " %U"}},
         {"Exec", {"Type=Application", "Exec=" + gone + " %U"}},
     };
-    const auto installation = Container::shared().resolve<BrowserInstallationDetectorProtocol>("browserInstallationDetector");
-    const auto defaultBrowser = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
+    const auto installation = Container::shared().resolve(keys::browserInstallationDetector);
+    const auto defaultBrowser = Container::shared().resolve(keys::defaultBrowserDetector);
     setDefaultBrowser("google-chrome.desktop");
     for (const auto& c : cases) {
         xdg.writeEntry(xdg.dataDir(0), "google-chrome.desktop", c.lines);
@@ -96,7 +97,7 @@ TEST_F(DetectorsTest, ABrowserWhoseProgramIsGoneIsNeitherInstalledNorTheDefault)
 TEST_F(DetectorsTest, OnAFreshDesktopTheDefaultBrowserIsTheOneThatDeclaresWebAddresses)
 {
     xdg.writeBrowser(xdg.dataDir(1), "firefox-esr.desktop");
-    const auto detector = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
+    const auto detector = Container::shared().resolve(keys::defaultBrowserDetector);
     EXPECT_EQ(detector->detectDefaultBrowser(), QVBrowser::firefox());
 }
 
@@ -115,7 +116,7 @@ TEST_F(DetectorsTest, TheDefaultBrowserIsTheHandlerOfTheMakersSite)
     for (const char* id : {"firefox.desktop", "org.mozilla.firefox.desktop", "google-chrome.desktop",
                            "com.microsoft.Edge.desktop", "chromium.desktop"})
         xdg.writeBrowser(xdg.dataDir(0), id);
-    const auto detector = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
+    const auto detector = Container::shared().resolve(keys::defaultBrowserDetector);
     for (const auto& c : cases) {
         setDefaultBrowser(c.defaults);
         EXPECT_EQ(detector->detectDefaultBrowser(), c.browser) << c.defaults;
@@ -128,7 +129,7 @@ TEST_F(DetectorsTest, NoHandlerForWebAddressesMeansNoDefaultBrowser)
 {
     xdg.writeApplication(xdg.dataDir(0), "firefox.desktop");
     setDefaultBrowser("removed-browser.desktop");
-    const auto detector = Container::shared().resolve<DefaultBrowserDetectorProtocol>("defaultBrowserDetector");
+    const auto detector = Container::shared().resolve(keys::defaultBrowserDetector);
     EXPECT_EQ(detector->detectDefaultBrowser(), std::nullopt);
     const auto lines = capture->texts("app");
     EXPECT_EQ(std::ranges::count(lines, "Could not detect default browser!"), 1);

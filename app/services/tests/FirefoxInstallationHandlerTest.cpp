@@ -1,6 +1,7 @@
 #include "app/services/AppRegistrations.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/FirefoxInstallationHandler.h"
-#include "app/services/tests/TestApplication.h"
+#include "app/testsupport/TestApplication.h"
 
 #include "platform/di/Container.h"
 #include "platform/foundation/Error.h"
@@ -30,7 +31,7 @@ protected:
 
     void installExtension()
     {
-        const auto handler = Container::shared().resolve<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler");
+        const auto handler = Container::shared().resolve(keys::firefoxInstallationHandler);
         testing::wait(handler->installExtension());
     }
 

@@ -1,8 +1,9 @@
 #include "app/services/AppRegistrations.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/JobManager.h"
 #include "app/services/Security.h"
 #include "app/services/ServiceManagement.h"
-#include "app/services/tests/TestApplication.h"
+#include "app/testsupport/TestApplication.h"
 
 #include "platform/authorization/AuthorizationTypes.h"
 #include "platform/di/Container.h"
@@ -155,9 +156,9 @@ protected:
         testing::testApplication();
         Container::shared().reset();
         registerAppServices();
-        Container::shared().registerFactory<SecurityProtocol>("security", [this] { return security; });
-        Container::shared().registerFactory<ServiceManagementProtocol>("serviceManagement", [this] { return serviceManagement; });
-        manager = Container::shared().resolve<JobManagerProtocol>("jobManager");
+        Container::shared().registerFactory(keys::security, [this] { return security; });
+        Container::shared().registerFactory(keys::serviceManagement, [this] { return serviceManagement; });
+        manager = Container::shared().resolve(keys::jobManager);
     }
     void TearDown() override { Container::shared().reset(); }
 
@@ -298,10 +299,10 @@ TEST(JobManagerRegistrationTest, eachResolutionMakesANewValue)
     Container::shared().reset();
     registerAppServices();
     auto& container = Container::shared();
-    EXPECT_NE(container.resolve<JobManagerProtocol>("jobManager"), container.resolve<JobManagerProtocol>("jobManager"));
-    EXPECT_NE(dynamic_cast<JobManager*>(container.resolve<JobManagerProtocol>("jobManager").get()), nullptr);
-    EXPECT_NE(dynamic_cast<Security*>(container.resolve<SecurityProtocol>("security").get()), nullptr);
-    EXPECT_NE(dynamic_cast<ServiceManagement*>(container.resolve<ServiceManagementProtocol>("serviceManagement").get()), nullptr);
+    EXPECT_NE(container.resolve(keys::jobManager), container.resolve(keys::jobManager));
+    EXPECT_NE(dynamic_cast<JobManager*>(container.resolve(keys::jobManager).get()), nullptr);
+    EXPECT_NE(dynamic_cast<Security*>(container.resolve(keys::security).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ServiceManagement*>(container.resolve(keys::serviceManagement).get()), nullptr);
     Container::shared().reset();
 }
 

@@ -3,6 +3,8 @@
 #include "app/services/OptionalDescription.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/testsupport/BuildFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 #include "qv/BuildSettings.h"
 
@@ -58,14 +60,6 @@ TEST(LinksTest, FixedAddresses)
 
 class BundleInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-bundle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     /// A bundle folder whose info dictionary holds one entry (or none).
     platform::Bundle bundleWith(const std::string& key, std::optional<platform::PropertyList> value)
     {
@@ -78,7 +72,7 @@ protected:
         return platform::Bundle(bundle);
     }
 
-    std::filesystem::path root_;
+    platform::testing::TemporaryFolder root_;
     int made_ = 0;
 };
 
@@ -92,7 +86,7 @@ TEST_F(BundleInfoTest, DisplayNameIsTheBundlesStringOrTheProductName)
 
 TEST(ApplicationInfoTest, TheBuiltBundleNamesTheApplicationAndItsDaemon)
 {
-    const platform::Bundle bundle(std::filesystem::path(std::getenv("QV_BUILD_DIR")) / "app" / "QVInstallerApp.app");
+    const platform::Bundle bundle(platform::testing::buildFolder() / "app" / "QVInstallerApp.app");
     EXPECT_EQ(bundle.bundleIdentifier(), "com.quorvel.QVInstallerApp");
     ASSERT_TRUE(bundle.object("CFBundleShortVersionString"));
     EXPECT_EQ(*bundle.object("CFBundleShortVersionString")->string(), qv::build::version);

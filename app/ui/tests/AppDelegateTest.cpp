@@ -1,3 +1,4 @@
+#include "app/services/AppServiceKeys.h"
 #include "app/ui/AppDelegate.h"
 #include "app/ui/tests/RecordingAnalytics.h"
 
@@ -42,14 +43,13 @@ protected:
     void SetUp() override
     {
         Container::shared().reset();
-        Container::shared().registerFactory<SegmentAnalyticsProtocol>(
-            "segmentAnalytics",
+        Container::shared().registerFactory(keys::segmentAnalytics,
             [this]() -> std::shared_ptr<SegmentAnalyticsProtocol> {
                 ++clientsMade_;
                 return client_;
             },
             Scope::shared);
-        Container::shared().registerInstance<SecurityProtocol>("security", security_);
+        Container::shared().registerInstance(keys::security, security_);
     }
     void TearDown() override { Container::shared().reset(); }
 

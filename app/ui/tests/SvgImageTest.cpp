@@ -1,6 +1,6 @@
 #include "app/ui/SvgImage.h"
 #include "app/ui/tests/GuiApplication.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,3 +1,4 @@
+#include "app/services/AppServiceKeys.h"
 #include "app/ui/WindowManager.h"
 #include "app/ui/tests/GuiApplication.h"
 #include "app/ui/tests/RecordingAnalytics.h"
@@ -26,8 +27,7 @@ protected:
     {
         testing::guiApplication();
         Container::shared().reset();
-        Container::shared().registerFactory<SegmentTrackerProtocol>(
-            "segmentTracker", [this] { return tracker_; }, Scope::shared);
+        Container::shared().registerFactory(keys::segmentTracker, [this] { return tracker_; }, Scope::shared);
     }
     void TearDown() override { Container::shared().reset(); }
 

@@ -1,5 +1,6 @@
 #include "daemon/interface/VersionProvider.h"
 #include "daemon/interface/VersionRegistration.h"
+#include "daemon/interface/VersionServiceKey.h"
 
 #include "platform/di/Container.h"
 
@@ -22,8 +23,8 @@ TEST(VersionProvider, RegistrationMakesANewProviderEachTime)
     auto& container = platform::di::Container::shared();
     container.reset();
     registerVersionProvider();
-    const auto first = container.resolve<VersionProviderProtocol>("versionProvider");
-    const auto second = container.resolve<VersionProviderProtocol>("versionProvider");
+    const auto first = container.resolve(keys::versionProvider);
+    const auto second = container.resolve(keys::versionProvider);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->currentVersion(), QV_EXPECTED_VERSION);
     container.reset();

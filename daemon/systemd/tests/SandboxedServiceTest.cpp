@@ -2,6 +2,8 @@
 #include "CommandOutput.h"
 #include "ServiceManagerNamespace.h"
 
+#include "platform/testsupport/BuildFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -33,10 +35,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::chmod(root.c_str(), 0755);
-        const char* build = std::getenv("QV_BUILD_DIR");
-        ASSERT_NE(build, nullptr);
         fs::create_directories(root / "Library/Security");
-        fs::copy_file(fs::path(build) / "codesign/QVTrustedAnchors.pem", root / "Library/Security/QVTrustedAnchors.pem");
+        fs::copy_file(platform::testing::buildFolder() / "codesign/QVTrustedAnchors.pem", root / "Library/Security/QVTrustedAnchors.pem");
         fs::create_directories(root / "Library/PrivilegedHelperTools");
         fs::copy_file(QV_DAEMON_EXECUTABLE, root / "Library/PrivilegedHelperTools" / label);
         fs::copy_file(QV_TEST_CLIENT, root / "client");

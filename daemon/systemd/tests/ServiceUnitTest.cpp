@@ -1,10 +1,10 @@
 #include "CommandOutput.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/BuildFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -28,10 +28,8 @@ protected:
     {
         if (runCommand({"systemd-analyze", "--version"}).status != 0)
             GTEST_SKIP() << "systemd-analyze is not installed";
-        const char* build = std::getenv("QV_BUILD_DIR");
-        ASSERT_NE(build, nullptr);
         // Staged under the root, where the service manager reads it with --root.
-        const auto installed = runCommand({"env", "DESTDIR=" + root.path().string(), QV_CMAKE_COMMAND, "--install", build,
+        const auto installed = runCommand({"env", "DESTDIR=" + root.path().string(), QV_CMAKE_COMMAND, "--install", platform::testing::buildFolder().string(),
                                            "--component", "systemd-units"});
         ASSERT_EQ(installed.status, 0) << installed.text;
         fs::create_directories(root / "Library/PrivilegedHelperTools");

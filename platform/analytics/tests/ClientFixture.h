@@ -2,8 +2,8 @@
 
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/tests/Collector.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

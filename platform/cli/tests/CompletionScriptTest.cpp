@@ -1,5 +1,6 @@
 #include "platform/cli/CleanExit.h"
 #include "platform/cli/CommandParser.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include "SampleCommands.h"
 #include "ShellRun.h"
@@ -41,14 +42,6 @@ std::set<std::string> words(const std::string& text)
 /// Writes a script into a fresh temporary folder.
 class CompletionScript : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cli-completion-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string write(const std::string& name, const std::string& text)
     {
         const auto path = folder_ / name;
@@ -56,7 +49,7 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path folder_;
+    platform::testing::TemporaryFolder folder_;
 };
 
 TEST_F(CompletionScript, BashScriptIsValidAndCompletesSubcommandsAndTheirFlags)
@@ -123,7 +116,7 @@ TEST_F(CompletionScript, ZshScriptIsValidAndCompletesSubcommandsAndTheirFlags)
     };
     for (const Case& c : cases) {
         // A script that offers nothing would leave the capture waiting; the guard turns that into a failure.
-        const auto result = runProgram({"timeout", "120", "zsh", "-f", capture, folder_.string(), c.line});
+        const auto result = runProgram({"timeout", "120", "zsh", "-f", capture, folder_.path().string(), c.line});
         ASSERT_EQ(result.status, 0) << c.line;
         EXPECT_EQ(words(result.output), c.offered) << c.line;
     }

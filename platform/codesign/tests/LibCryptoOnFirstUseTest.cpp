@@ -3,7 +3,7 @@
 
 #include "platform/codesign/CodeSigningError.h"
 #include "platform/codesign/Verifier.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <dlfcn.h>
 #include <openssl/evp.h>

@@ -3,6 +3,7 @@
 #include "platform/codesign/CodeDirectory.h"
 #include "platform/codesign/VerificationCache.h"
 #include "platform/posix/Subprocess.h"
+#include "platform/testsupport/BuildFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +14,7 @@
 
 namespace platform::codesign::testing {
 
-namespace {
-std::filesystem::path buildFolder()
-{
-    const char* folder = std::getenv("QV_BUILD_DIR");
-    if (folder == nullptr)
-        throw std::runtime_error("QV_BUILD_DIR is not set");
-    return folder;
-}
-} // namespace
+using platform::testing::buildFolder;
 
 SigningTestbed::SigningTestbed()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/codesign/Signer.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace platform::di {
@@ -21,6 +23,33 @@ struct Counted : Service {
     int value() const override { return 7; }
 };
 
+constexpr ServiceKey<Service> service{"service"};
+constexpr ServiceKey<Service> onMainThread{"main"};
+constexpr ServiceKey<Service> missing{"missing"};
+constexpr ServiceKey<int> serviceAsNumber{"service"};
+constexpr ServiceKey<int> number{"number"};
+constexpr ServiceKey<std::string> text{"text"};
+
+template <class Key, class Object>
+concept Registrable = requires(Container& container, const Key& key, std::shared_ptr<Object> object) {
+    container.registerInstance(key, object);
+};
+template <class Object, class Key>
+concept Resolvable = requires(Container& container, const Key& key) {
+    { container.resolve(key) } -> std::convertible_to<std::shared_ptr<Object>>;
+};
+
+// A key carries its type: registering or resolving anything else does not compile.
+static_assert(Registrable<ServiceKey<Service>, Counted>);
+static_assert(!Registrable<ServiceKey<Service>, int>);
+static_assert(!Registrable<std::string, Counted>);
+static_assert(Resolvable<Service, ServiceKey<Service>>);
+static_assert(!Resolvable<Counted, ServiceKey<Service>>);
+static_assert(!Resolvable<Service, std::string>);
+static_assert(std::is_constructible_v<Injected<Service>, ServiceKey<Service>>);
+static_assert(!std::is_constructible_v<Injected<int>, ServiceKey<Service>>);
+static_assert(!std::is_constructible_v<LazyInjected<Service>, std::string>);
+
 class ContainerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,16 +61,15 @@ protected:
 
     void registerCounted(Scope scope)
     {
-        Container::shared().registerFactory<Service>(
-            "service", [] { return std::make_shared<Counted>(); }, scope);
+        Container::shared().registerFactory(service, [] { return std::make_shared<Counted>(); }, scope);
     }
 };
 
 TEST_F(ContainerTest, UniqueScopeMakesANewValueEveryTime)
 {
     registerCounted(Scope::unique);
-    auto a = Container::shared().resolve<Service>("service");
-    auto b = Container::shared().resolve<Service>("service");
+    auto a = Container::shared().resolve(service);
+    auto b = Container::shared().resolve(service);
     EXPECT_NE(a, b);
     EXPECT_EQ(Counted::made, 2);
 }
@@ -49,8 +77,8 @@ TEST_F(ContainerTest, UniqueScopeMakesANewValueEveryTime)
 TEST_F(ContainerTest, SharedScopeKeepsTheObjectWhileSomeoneHoldsIt)
 {
     registerCounted(Scope::shared);
-    auto a = Container::shared().resolve<Service>("service");
-    auto b = Container::shared().resolve<Service>("service");
+    auto a = Container::shared().resolve(service);
+    auto b = Container::shared().resolve(service);
     EXPECT_EQ(a, b);
     EXPECT_EQ(Counted::made, 1);
 }
@@ -58,26 +86,26 @@ TEST_F(ContainerTest, SharedScopeKeepsTheObjectWhileSomeoneHoldsIt)
 TEST_F(ContainerTest, SharedScopeMakesANewObjectOnceTheLastHolderLetsGo)
 {
     registerCounted(Scope::shared);
-    Container::shared().resolve<Service>("service").reset();
-    auto again = Container::shared().resolve<Service>("service");
+    Container::shared().resolve(service).reset();
+    auto again = Container::shared().resolve(service);
     EXPECT_EQ(Counted::made, 2);
     EXPECT_EQ(again->value(), 7);
 }
 
-TEST_F(ContainerTest, UnknownNamesAndWrongTypesAreRefused)
+TEST_F(ContainerTest, UnregisteredKeysAndANameHeldByAnotherTypeAreRefused)
 {
     registerCounted(Scope::unique);
-    EXPECT_THROW(Container::shared().resolve<Service>("missing"), ResolutionError);
-    EXPECT_THROW(Container::shared().resolve<int>("service"), ResolutionError);
+    EXPECT_THROW(Container::shared().resolve(missing), ResolutionError);
+    EXPECT_THROW(Container::shared().resolve(serviceAsNumber), ResolutionError);
 }
 
 TEST_F(ContainerTest, AFactoryMayResolveItsOwnDependencies)
 {
-    Container::shared().registerFactory<int>("number", [] { return std::make_shared<int>(41); });
-    Container::shared().registerFactory<std::string>("text", [] {
-        return std::make_shared<std::string>(std::to_string(*Container::shared().resolve<int>("number") + 1));
+    Container::shared().registerFactory(number, [] { return std::make_shared<int>(41); });
+    Container::shared().registerFactory(text, [] {
+        return std::make_shared<std::string>(std::to_string(*Container::shared().resolve(number) + 1));
     });
-    EXPECT_EQ(*Container::shared().resolve<std::string>("text"), "42");
+    EXPECT_EQ(*Container::shared().resolve(text), "42");
 }
 
 TEST_F(ContainerTest, SharedScopeMakesOneObjectUnderConcurrentResolution)
@@ -86,7 +114,7 @@ TEST_F(ContainerTest, SharedScopeMakesOneObjectUnderConcurrentResolution)
     std::vector<std::shared_ptr<Service>> held(16);
     std::vector<std::thread> threads;
     for (auto& slot : held)
-        threads.emplace_back([&slot] { slot = Container::shared().resolve<Service>("service"); });
+        threads.emplace_back([&slot] { slot = Container::shared().resolve(service); });
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(Counted::made, 1);
@@ -99,11 +127,10 @@ TEST_F(ContainerTest, MainThreadRegistrationsGoThroughTheRunner)
         ++runs;
         job();
     });
-    Container::shared().registerFactory<Service>("main", [] { return std::make_shared<Counted>(); },
-                                                 Scope::unique, true);
+    Container::shared().registerFactory(onMainThread, [] { return std::make_shared<Counted>(); }, Scope::unique, true);
     registerCounted(Scope::unique);
-    Container::shared().resolve<Service>("main");
-    Container::shared().resolve<Service>("service");
+    Container::shared().resolve(onMainThread);
+    Container::shared().resolve(service);
     EXPECT_EQ(runs, 1);
     Container::shared().setMainThreadRunner(nullptr);
 }
@@ -111,9 +138,9 @@ TEST_F(ContainerTest, MainThreadRegistrationsGoThroughTheRunner)
 TEST_F(ContainerTest, InjectedResolvesAtOnceAndLazyInjectedOnFirstUse)
 {
     registerCounted(Scope::unique);
-    Injected<Service> eager("service");
+    Injected<Service> eager(service);
     EXPECT_EQ(Counted::made, 1);
-    LazyInjected<Service> lazy("service");
+    LazyInjected<Service> lazy(service);
     EXPECT_EQ(Counted::made, 1);
     EXPECT_EQ(lazy->value(), 7);
     EXPECT_EQ(lazy->value(), 7);

@@ -2,7 +2,7 @@
 #include "platform/foundation/ElfSection.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/posix/Subprocess.h"
 
 #include <gtest/gtest.h>

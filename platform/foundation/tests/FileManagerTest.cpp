@@ -1,6 +1,6 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

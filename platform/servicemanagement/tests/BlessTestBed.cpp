@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,14 +11,6 @@
 namespace platform::servicemanagement::testing {
 
 namespace fs = std::filesystem;
-
-fs::path buildFolder()
-{
-    const char* folder = std::getenv("QV_BUILD_DIR");
-    if (folder == nullptr)
-        throw std::runtime_error("QV_BUILD_DIR is not set");
-    return folder;
-}
 
 BlessTestBed::BlessTestBed()
 {

@@ -2,7 +2,8 @@
 
 #include "TestProcess.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/BuildFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <filesystem>
 #include <map>
@@ -15,8 +16,7 @@ namespace platform::servicemanagement::testing {
 
 inline constexpr const char* daemonLabel = "com.quorvel.QVInstallerApp.qvinstallerd";
 
-/// The build folder of the tree, which CTest passes to every test.
-std::filesystem::path buildFolder();
+using platform::testing::buildFolder;
 
 /// A temporary platform root that trusts the build's anchors, and application bundles to bless from.
 /// Ends every daemon blessed into it.

@@ -2,7 +2,7 @@
 
 #include "TestProcess.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <sys/types.h>
 

@@ -1,7 +1,7 @@
 #include "platform/servicemanagement/TrustedFolder.h"
 
 #include "platform/foundation/Error.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 
@@ -15,14 +14,10 @@ namespace platform::workspace::testing {
 
 XdgFixture::XdgFixture()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-xdg-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    for (const auto& folder : {dataHome(), dataDir(0), dataDir(1), configHome(), configDir(), root_ / "home", root_ / "bin"})
+    for (const auto& folder : {dataHome(), dataDir(0), dataDir(1), configHome(), configDir(), folder_ / "home", folder_ / "bin"})
         std::filesystem::create_directories(folder);
 
-    setenv("HOME", (root_ / "home").c_str(), 1);
+    setenv("HOME", (folder_ / "home").c_str(), 1);
     setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
     setenv("XDG_DATA_DIRS", (dataDir(0).string() + ":" + dataDir(1).string()).c_str(), 1);
     setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
@@ -35,12 +30,6 @@ XdgFixture::XdgFixture()
                           "printf '%s\\0' \"$@\" > '" + recording().string() + ".partial'\n"
                           "mv '" + recording().string() + ".partial' '" + recording().string() + "'\n");
     std::filesystem::permissions(recorder(), std::filesystem::perms::owner_all);
-}
-
-XdgFixture::~XdgFixture()
-{
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
 }
 
 std::filesystem::path XdgFixture::writeEntry(const std::filesystem::path& dataFolder, const std::string& relativePath,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/testsupport/TemporaryFolder.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,15 +14,14 @@ namespace platform::workspace::testing {
 class XdgFixture {
 public:
     XdgFixture();
-    ~XdgFixture();
     XdgFixture(const XdgFixture&) = delete;
     XdgFixture& operator=(const XdgFixture&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path dataHome() const { return root_ / "data-home"; }
-    std::filesystem::path dataDir(int index) const { return root_ / ("data-" + std::to_string(index)); }
-    std::filesystem::path configHome() const { return root_ / "config-home"; }
-    std::filesystem::path configDir() const { return root_ / "config-dir"; }
+    const std::filesystem::path& root() const { return folder_.path(); }
+    std::filesystem::path dataHome() const { return folder_ / "data-home"; }
+    std::filesystem::path dataDir(int index) const { return folder_ / ("data-" + std::to_string(index)); }
+    std::filesystem::path configHome() const { return folder_ / "config-home"; }
+    std::filesystem::path configDir() const { return folder_ / "config-dir"; }
 
     /// Writes `<dataFolder>/applications/<relativePath>` with a `[Desktop Entry]` group of the given
     /// lines; answers its path.
@@ -39,15 +40,15 @@ public:
     bool refreshMimeInfoCaches() const;
 
     /// A script that writes each of its arguments, NUL-terminated, to `recording()` once it is done.
-    std::filesystem::path recorder() const { return root_ / "bin" / "record-arguments"; }
-    std::filesystem::path recording() const { return root_ / "recorded-arguments"; }
+    std::filesystem::path recorder() const { return folder_ / "bin" / "record-arguments"; }
+    std::filesystem::path recording() const { return folder_ / "recorded-arguments"; }
     /// The recorded arguments; waits (boundedly) for the recording to appear.
     std::vector<std::string> recordedArguments() const;
 
     static void writeFile(const std::filesystem::path& path, const std::string& text);
 
 private:
-    std::filesystem::path root_;
+    platform::testing::TemporaryFolder folder_;
 };
 
 } // namespace platform::workspace::testing

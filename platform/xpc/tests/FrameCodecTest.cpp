@@ -1,6 +1,6 @@
 #include "platform/testsupport/ChildProcess.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/FrameReader.h"
 

@@ -2,24 +2,16 @@
 
 #include "TestProtocol.h"
 
+#include "platform/testsupport/BuildFolder.h"
 #include "qv/BuildSettings.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <stdexcept>
 
 namespace platform::xpc::testing {
 
-namespace {
-std::filesystem::path buildFolder()
-{
-    const char* folder = std::getenv("QV_BUILD_DIR");
-    if (folder == nullptr)
-        throw std::runtime_error("QV_BUILD_DIR is not set");
-    return folder;
-}
-} // namespace
+using platform::testing::buildFolder;
 
 TestRoot::TestRoot()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <filesystem>
 #include <string>

@@ -1,3 +1,4 @@
+#include "app/services/AppServiceKeys.h"
 #include "app/services/analytics/AnalyticsRegistrations.h"
 #include "app/services/analytics/MakeSegmentAnalytics.h"
 #include "app/services/analytics/SegmentTracker.h"
@@ -6,8 +7,8 @@
 #include "platform/analytics/tests/Collector.h"
 #include "platform/di/Container.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "qv/BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,7 @@ TEST_F(AnalyticsServicesTest, TrackerSendsEventNamesAndPropertiesThroughTheRegis
     standardDefaults().set(PropertyList("127.0.0.1"), analyticsProxyDefaultsKey);
     const auto client = makeSegmentAnalytics(platform::Bundle::main(), service(collector.port()));
     // Held weakly, so that the client (and its connection) goes before the collector does.
-    Container::shared().registerFactory<SegmentAnalyticsProtocol>(
-        "segmentAnalytics", [weak = std::weak_ptr(client)] { return weak.lock(); });
+    Container::shared().registerFactory(keys::segmentAnalytics, [weak = std::weak_ptr(client)] { return weak.lock(); });
 
     SegmentTracker tracker;
     using namespace TrackingEvents;
@@ -158,7 +158,7 @@ TEST_F(AnalyticsServicesTest, TrackerWithoutAClientOnlyLogs)
 {
     auto capture = platform::log::CapturingSink::install();
     int made = 0;
-    Container::shared().registerFactory<SegmentAnalyticsProtocol>("segmentAnalytics", [&made] {
+    Container::shared().registerFactory(keys::segmentAnalytics, [&made] {
         ++made;
         return std::shared_ptr<SegmentAnalyticsProtocol>();
     });
@@ -193,8 +193,8 @@ TEST_F(AnalyticsServicesTest, WithoutAWriteKeyThereIsNoClientAndNothingIsSent)
     for (const auto& bundle : {bundleWith("Missing", ""), bundleWith("Empty", "<key>QVSegmentWriteKey</key><string></string>")}) {
         const auto client = makeSegmentAnalytics(bundle, service(collector.port()));
         EXPECT_EQ(client, nullptr) << bundle.bundlePath();
-        Container::shared().registerFactory<SegmentAnalyticsProtocol>(
-            "segmentAnalytics", [&] { return makeSegmentAnalytics(bundle, service(collector.port())); });
+        Container::shared().registerFactory(
+            keys::segmentAnalytics, [&] { return makeSegmentAnalytics(bundle, service(collector.port())); });
         SegmentTracker().track(TrackingEvents::InstallationCompletedEvent{});
     }
 
@@ -209,11 +209,11 @@ TEST_F(AnalyticsServicesTest, RegistrationsShareOneClientAndOneTracker)
 {
     registerAnalyticsServices();
     auto& container = Container::shared();
-    const auto client = container.resolve<SegmentAnalyticsProtocol>("segmentAnalytics");
+    const auto client = container.resolve(keys::segmentAnalytics);
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(container.resolve<SegmentAnalyticsProtocol>("segmentAnalytics"), client);
-    const auto tracker = container.resolve<SegmentTrackerProtocol>("segmentTracker");
-    EXPECT_EQ(container.resolve<SegmentTrackerProtocol>("segmentTracker"), tracker);
+    EXPECT_EQ(container.resolve(keys::segmentAnalytics), client);
+    const auto tracker = container.resolve(keys::segmentTracker);
+    EXPECT_EQ(container.resolve(keys::segmentTracker), tracker);
     EXPECT_EQ(std::dynamic_pointer_cast<SegmentTracker>(tracker)->analytics(), client)
         << "the tracker resolves the same client";
 }

@@ -1,16 +1,17 @@
 #include "app/services/connection/ConnectionManager.h"
 
 #include "app/services/AppRegistrations.h"
+#include "app/services/AppServiceKeys.h"
 #include "app/services/connection/ConnectionError.h"
-#include "app/services/tests/TestApplication.h"
+#include "app/testsupport/TestApplication.h"
 
 #include "DaemonTestRoot.h"
-#include "ListeningSocket.h"
 #include "TestPaths.h"
 
 #include "platform/di/Container.h"
 #include "platform/foundation/JsonDecoding.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/ListeningSocket.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <QTimer>
 
@@ -55,10 +56,9 @@ public:
 
     void start(const std::string& mode, const std::string& program = "qvapp_fake_daemon")
     {
-        daemon_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{(qvdaemon::testing::buildFolder() / "app/services/connection/tests" / program).string(), mode},
+        daemon_ = platform::testing::startListening(
+            {(qvdaemon::testing::buildFolder() / "app/services/connection/tests" / program).string(), mode}, socket(),
             ChildProcess::Options{.errorFile = folder_ / "daemon.log"});
-        qvdaemon::testing::waitUntilListening(socket());
     }
     void stop()
     {
@@ -92,7 +92,7 @@ protected:
         testing::testApplication();
         platform::di::Container::shared().reset();
         registerAppServices();
-        manager = platform::di::Container::shared().resolve<ConnectionManagerProtocol>("connectionManager");
+        manager = platform::di::Container::shared().resolve(keys::connectionManager);
     }
     void TearDown() override
     {
@@ -217,7 +217,7 @@ TEST_F(ConnectionManagerTest, DroppingTheConnectionReachesTheDaemonRunningNow)
 
 TEST_F(ConnectionManagerTest, EveryHolderHasItsOwnManager)
 {
-    EXPECT_NE(platform::di::Container::shared().resolve<ConnectionManagerProtocol>("connectionManager"), manager);
+    EXPECT_NE(platform::di::Container::shared().resolve(keys::connectionManager), manager);
 }
 
 } // namespace

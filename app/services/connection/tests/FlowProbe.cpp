@@ -2,11 +2,8 @@
 // windows, from the application bundle it is copied into: the real job manager, blessing, connection
 // manager and daemon; only the browser detectors, the analytics and the clock are stand-ins. Prints
 // the page it ended on ("allSet", "authorizationError" or "installation") and whether the run succeeded.
-#include "app/services/AppRegistrations.h"
 #include "app/services/models/MainWindowModel.h"
-#include "app/services/models/tests/ModelFakes.h"
-
-#include "platform/di/Container.h"
+#include "app/testsupport/FakeServices.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
@@ -36,12 +33,12 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    app::registerAppServices();
-    platform::di::Container::shared().registerInstance<app::DefaultBrowserDetectorProtocol>("defaultBrowserDetector", std::make_shared<app::testing::FakeDefaultBrowserDetector>());
-    platform::di::Container::shared().registerInstance<app::BrowserInstallationDetectorProtocol>("browserInstallationDetector",
-                                                  std::make_shared<app::testing::FakeBrowserInstallationDetector>());
-    platform::di::Container::shared().registerInstance<app::SegmentTrackerProtocol>("segmentTracker", std::make_shared<app::testing::RecordingTracker>());
-    platform::di::Container::shared().registerInstance<app::MonotonicClock>("monotonicClock", std::make_shared<InstantClock>());
+    app::testing::registerServices({
+        .defaultBrowserDetector = std::make_shared<app::testing::FakeDefaultBrowserDetector>(),
+        .browserInstallationDetector = std::make_shared<app::testing::FakeBrowserInstallationDetector>(),
+        .tracker = std::make_shared<app::testing::RecordingTracker>(),
+        .clock = std::make_shared<InstantClock>(),
+    });
 
     app::MainWindowModel window;
     const auto ended = [&] {

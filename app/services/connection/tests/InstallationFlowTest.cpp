@@ -1,19 +1,18 @@
-#include "app/services/AppRegistrations.h"
 #include "app/services/JobManagerError.h"
 #include "app/services/models/MainWindowModel.h"
-#include "app/services/models/tests/ModelFakes.h"
-#include "app/services/models/tests/VirtualClock.h"
-#include "app/services/tests/TestApplication.h"
+#include "app/testsupport/FakeServices.h"
+#include "app/testsupport/TestApplication.h"
+#include "app/testsupport/VirtualClock.h"
 
 #include "BlessTestBed.h"
 #include "DaemonTestRoot.h"
-#include "SanitizerSettings.h"
 #include "TestPaths.h"
 
 #include "core/FileSystemDomain.h"
 #include "core/QVBrowserExtensionInstallationProtocol.h"
 #include "platform/di/Container.h"
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/SanitizerSettings.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,17 +38,17 @@ protected:
         testing::testApplication();
         fs::create_directories(home / "home");
         ::setenv("HOME", (home / "home").c_str(), 1);
-        Container::shared().reset();
-        registerAppServices();
         defaultBrowserDetector->defaultBrowser = QVBrowser::chrome();
-        Container::shared().registerInstance<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
-        Container::shared().registerInstance<BrowserInstallationDetectorProtocol>("browserInstallationDetector", std::make_shared<testing::FakeBrowserInstallationDetector>());
-        Container::shared().registerInstance<WorkspaceProtocol>("workspace", workspace);
-        Container::shared().registerInstance<ApplicationProtocol>("application", application);
-        Container::shared().registerInstance<SegmentTrackerProtocol>("segmentTracker", tracker);
-        Container::shared().registerInstance<MonotonicClock>("monotonicClock", clock);
-        Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<testing::FixedVersionProvider>());
-        Container::shared().registerInstance<JobManagerProtocol>("jobManager", jobManager);
+        testing::registerServices({
+            .defaultBrowserDetector = defaultBrowserDetector,
+            .browserInstallationDetector = std::make_shared<testing::FakeBrowserInstallationDetector>(),
+            .workspace = workspace,
+            .application = application,
+            .jobManager = jobManager,
+            .tracker = tracker,
+            .versionProvider = std::make_shared<testing::FixedVersionProvider>(),
+            .clock = clock,
+        });
     }
     void TearDown() override
     {
@@ -161,7 +160,7 @@ TEST(InstallationFlowBlessingTest, ForAllUsersWithoutDaemonTheRunBlessesItAndItW
     const auto bundle = bed.makeBundle(qvdaemon::testing::daemonExecutable(),
                                        (qvdaemon::testing::buildFolder() / "app/services/connection/tests/qvapp_flow_probe").string());
     // The bed gives the probe only the platform root: the sanitizers' settings come through env.
-    std::vector<std::string> settings = qvdaemon::testing::sanitizerSettings();
+    std::vector<std::string> settings = platform::testing::sanitizerSettings();
     if (!settings.empty())
         settings.insert(settings.begin(), "/usr/bin/env");
     const auto probe = bed.probe(bundle, settings);

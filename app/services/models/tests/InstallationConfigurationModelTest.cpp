@@ -1,3 +1,4 @@
+#include "app/services/AppServiceKeys.h"
 #include "app/services/models/InstallationConfigurationModel.h"
 #include "app/services/models/tests/ModelTest.h"
 
@@ -24,7 +25,7 @@ protected:
     /// The model as the main window makes it, its start-up detection run to the end.
     std::shared_ptr<InstallationConfigurationModel> detectedModel()
     {
-        auto model = platform::di::Container::shared().resolve<InstallationConfigurationModel>("installationConfigurationModel");
+        auto model = platform::di::Container::shared().resolve(keys::installationConfigurationModel);
         model->setApplicationDelegate(&delegate);
         EXPECT_TRUE(clock->runUntil([&] { return delegate.setupFinished(); }));
         delegate.writes.clear();
@@ -43,7 +44,7 @@ TEST_F(ConfigurationModelTest, QuickDetectionStillShowsTheSplashForHalfASecondTh
 {
     std::size_t eventsWhenSetupFinished = 99;
     delegate.onSetupFinished = [&] { eventsWhenSetupFinished = tracker->events.size(); };
-    auto model = platform::di::Container::shared().resolve<InstallationConfigurationModel>("installationConfigurationModel");
+    auto model = platform::di::Container::shared().resolve(keys::installationConfigurationModel);
     model->setApplicationDelegate(&delegate);
     ASSERT_TRUE(clock->runUntil([&] { return !tracker->events.empty(); }));
     EXPECT_EQ(clock->now(), 500ms);
@@ -61,7 +62,7 @@ TEST_F(ConfigurationModelTest, SlowDetectionEndsTheSplashRightAfterTheLastCheck)
 
 TEST_F(ConfigurationModelTest, DetectionWithoutDelegateEndsNoSplashButStillReports)
 {
-    const auto model = platform::di::Container::shared().resolve<InstallationConfigurationModel>("installationConfigurationModel");
+    const auto model = platform::di::Container::shared().resolve(keys::installationConfigurationModel);
     ASSERT_TRUE(clock->runUntil([&] { return !tracker->events.empty(); }));
     EXPECT_TRUE(delegate.writes.empty());
 }
@@ -89,7 +90,7 @@ TEST_P(Detection, PreselectsAndReports)
     std::size_t eventsWhenSetupFinished = 99;
     delegate.onSetupFinished = [&] { eventsWhenSetupFinished = tracker->events.size(); };
 
-    auto model = platform::di::Container::shared().resolve<InstallationConfigurationModel>("installationConfigurationModel");
+    auto model = platform::di::Container::shared().resolve(keys::installationConfigurationModel);
     model->setApplicationDelegate(&delegate);
     ASSERT_TRUE(clock->runUntil([&] { return !tracker->events.empty(); }));
 

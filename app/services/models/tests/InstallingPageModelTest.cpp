@@ -1,3 +1,4 @@
+#include "app/services/AppServiceKeys.h"
 #include "app/services/models/InstallingPageModel.h"
 #include "app/services/models/tests/ModelTest.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
-        model = platform::di::Container::shared().resolve<InstallingPageModel>("installingPageModel");
+        model = platform::di::Container::shared().resolve(keys::installingPageModel);
         model->setApplicationDelegate(&delegate);
         QObject::connect(model.get(), &InstallingPageModel::progressValueChanged, [this] { shown.push_back(model->progressValue()); });
     }

@@ -1,7 +1,7 @@
 #include "app/services/models/tests/ModelTest.h"
 
-#include "app/services/AppRegistrations.h"
-#include "app/services/tests/TestApplication.h"
+#include "app/testsupport/FakeServices.h"
+#include "app/testsupport/TestApplication.h"
 
 #include "core/QVBrowserExtensionInstallationProtocol.h"
 #include "core/QVBrowserExtensionManager.h"
@@ -31,18 +31,18 @@ void ModelTest::SetUp()
     fs::create_directories(folder / "root");
     ::setenv("HOME", (folder / "home").c_str(), 1);
     ::setenv("QV_PLATFORM_ROOT", (folder / "root").c_str(), 1);
-    Container::shared().reset();
-    registerAppServices();
-    Container::shared().registerInstance<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector);
-    Container::shared().registerInstance<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector);
-    Container::shared().registerInstance<WorkspaceProtocol>("workspace", workspace);
-    Container::shared().registerInstance<ApplicationProtocol>("application", application);
-    Container::shared().registerInstance<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler);
-    Container::shared().registerInstance<JobManagerProtocol>("jobManager", jobManager);
-    Container::shared().registerInstance<ConnectionManagerProtocol>("connectionManager", connectionManager);
-    Container::shared().registerInstance<SegmentTrackerProtocol>("segmentTracker", tracker);
-    Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
-    Container::shared().registerInstance<MonotonicClock>("monotonicClock", clock);
+    registerServices({
+        .defaultBrowserDetector = defaultBrowserDetector,
+        .browserInstallationDetector = browserInstallationDetector,
+        .workspace = workspace,
+        .application = application,
+        .firefoxInstallationHandler = firefoxHandler,
+        .jobManager = jobManager,
+        .connectionManager = connectionManager,
+        .tracker = tracker,
+        .versionProvider = std::make_shared<FixedVersionProvider>(),
+        .clock = clock,
+    });
 }
 
 void ModelTest::TearDown()

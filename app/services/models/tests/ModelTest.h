@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/services/models/tests/ModelFakes.h"
-#include "app/services/models/tests/VirtualClock.h"
+#include "app/testsupport/ServiceFakes.h"
+#include "app/testsupport/VirtualClock.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/log/CapturingSink.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "app/services/AppServiceKeys.h"
 #include "app/services/models/AllSetModel.h"
 #include "app/services/models/AllSetVariant.h"
 #include "app/services/models/AuthorizationErrorModel.h"
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(PageModelTest, RetryingWritesTheDomainThenTheState)
 {
-    const auto model = Container::shared().resolve<AuthorizationErrorModel>("authorizationErrorModel");
+    const auto model = Container::shared().resolve(keys::authorizationErrorModel);
     options(QVInstallationOptions::chrome);
     model->setApplicationDelegate(&delegate);
     model->retryForCurrentUser();
@@ -66,7 +67,7 @@ TEST_P(Ending, PicksThePageAndItsButton)
     const auto& given = GetParam();
     options(QVInstallationOptions(given.options));
     defaultBrowserDetector->defaultBrowser = given.defaultBrowser;
-    const auto model = Container::shared().resolve<AllSetModel>("allSetModel");
+    const auto model = Container::shared().resolve(keys::allSetModel);
     model->setApplicationDelegate(&delegate);
 
     const auto expected = given.variant ? std::optional(configuration(*given.variant)) : std::nullopt;
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PageModelTest, TheEndingFollowsTheDefaultBrowserOfTheMoment)
 {
     options(QVInstallationOptions::edge);
-    const auto model = Container::shared().resolve<AllSetModel>("allSetModel");
+    const auto model = Container::shared().resolve(keys::allSetModel);
     model->setApplicationDelegate(&delegate);
     defaultBrowserDetector->defaultBrowser = QVBrowser::chrome();
     EXPECT_EQ(model->pageConfiguration(), AllSetPageConfiguration::closeOnly());
@@ -115,14 +116,14 @@ TEST_F(PageModelTest, TheEndingFollowsTheDefaultBrowserOfTheMoment)
 
 TEST_F(PageModelTest, WithoutDelegateThereIsNoEnding)
 {
-    const auto model = Container::shared().resolve<AllSetModel>("allSetModel");
+    const auto model = Container::shared().resolve(keys::allSetModel);
     EXPECT_EQ(model->pageConfiguration(), std::nullopt);
     EXPECT_TRUE(logged(Level::error, "Could not determine which installation options were selected."));
 }
 
 TEST_F(PageModelTest, ALoginPageThatDoesNotOpenKeepsTheApplication)
 {
-    const auto model = Container::shared().resolve<AllSetModel>("allSetModel");
+    const auto model = Container::shared().resolve(keys::allSetModel);
     workspace->accepts = false;
     model->openInDefaultBrowser();
     EXPECT_TRUE(logged(Level::error, "Failed to open Quorvel login page."));
@@ -140,7 +141,7 @@ TEST_F(PageModelTest, ALoginPageThatDoesNotOpenKeepsTheApplication)
 TEST_F(PageModelTest, FirefoxThatDoesNotOpenKeepsTheApplicationAndMayBeTriedAgain)
 {
     options(QVInstallationOptions::firefox);
-    const auto model = Container::shared().resolve<AllSetModel>("allSetModel");
+    const auto model = Container::shared().resolve(keys::allSetModel);
     model->setApplicationDelegate(&delegate);
     firefoxHandler->failure = std::make_exception_ptr(std::runtime_error("no Firefox"));
     model->performPrimaryAction();
@@ -165,10 +166,10 @@ TEST_F(PageModelTest, TheMainWindowOwnsTheEnvironmentAndDelegatesForItsPageModel
     EXPECT_EQ(window->allSetModel()->applicationDelegate(), window.get());
     // The pages resolve the very objects the window holds.
     auto& container = Container::shared();
-    EXPECT_EQ(container.resolve<InstallationConfigurationModel>("installationConfigurationModel").get(), window->installationConfigurationModel());
-    EXPECT_EQ(container.resolve<InstallingPageModel>("installingPageModel").get(), window->installingPageModel());
-    EXPECT_EQ(container.resolve<AuthorizationErrorModel>("authorizationErrorModel").get(), window->authorizationErrorModel());
-    EXPECT_EQ(container.resolve<AllSetModel>("allSetModel").get(), window->allSetModel());
+    EXPECT_EQ(container.resolve(keys::installationConfigurationModel).get(), window->installationConfigurationModel());
+    EXPECT_EQ(container.resolve(keys::installingPageModel).get(), window->installingPageModel());
+    EXPECT_EQ(container.resolve(keys::authorizationErrorModel).get(), window->authorizationErrorModel());
+    EXPECT_EQ(container.resolve(keys::allSetModel).get(), window->allSetModel());
 
     std::vector<std::string> changes;
     QObject::connect(window.get(), &MainWindowModel::setupFinishedChanged, [&] { changes.push_back("setupFinished"); });
@@ -186,7 +187,7 @@ TEST_F(PageModelTest, TheMainWindowOwnsTheEnvironmentAndDelegatesForItsPageModel
 TEST_F(PageModelTest, APageModelOutlivingTheWindowWritesNothing)
 {
     auto window = std::make_unique<MainWindowModel>();
-    const auto retry = Container::shared().resolve<AuthorizationErrorModel>("authorizationErrorModel");
+    const auto retry = Container::shared().resolve(keys::authorizationErrorModel);
     window.reset();
     EXPECT_EQ(retry->applicationDelegate(), nullptr);
     retry->retryForCurrentUser();

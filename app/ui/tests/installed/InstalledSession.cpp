@@ -9,7 +9,7 @@
 #include "PolkitSandbox.h"
 #include "TestProcess.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 #include "qv/BuildSettings.h"
 #include "platform/posix/Subprocess.h"
 #include "platform/servicemanagement/JobStarter.h"

@@ -1,9 +1,7 @@
 #include "app/ui/tests/pages/PageTestServices.h"
 
-#include "app/services/AppRegistrations.h"
 #include "app/services/JobManagerError.h"
 #include "core/QVBrowserExtensionManager.h"
-#include "platform/di/Container.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +9,6 @@
 namespace app::testing {
 
 namespace fs = std::filesystem;
-using platform::di::Container;
 
 namespace {
 
@@ -31,46 +28,24 @@ void PageTestServices::reset()
     fs::create_directories(folder_->path() / "root");
     ::setenv("HOME", (folder_->path() / "home").c_str(), 1);
     ::setenv("QV_PLATFORM_ROOT", (folder_->path() / "root").c_str(), 1);
-    defaultBrowserDetector_ = std::make_shared<FakeDefaultBrowserDetector>();
-    browserInstallationDetector_ = std::make_shared<FakeBrowserInstallationDetector>();
-    workspace_ = std::make_shared<FakeWorkspace>();
-    application_ = std::make_shared<FakeApplication>();
-    firefoxHandler_ = std::make_shared<FakeFirefoxInstallationHandler>();
-    jobManager_ = std::make_shared<FakeJobManager>();
-    connectionManager_ = std::make_shared<FakeConnectionManager>();
-    tracker_ = std::make_shared<RecordingTracker>();
-    registerServices();
-}
-
-void PageTestServices::registerServices()
-{
-    Container::shared().reset();
-    registerAppServices();
-    Container::shared().registerInstance<DefaultBrowserDetectorProtocol>("defaultBrowserDetector", defaultBrowserDetector_);
-    Container::shared().registerInstance<BrowserInstallationDetectorProtocol>("browserInstallationDetector", browserInstallationDetector_);
-    Container::shared().registerInstance<WorkspaceProtocol>("workspace", workspace_);
-    Container::shared().registerInstance<ApplicationProtocol>("application", application_);
-    Container::shared().registerInstance<FirefoxInstallationHandlerProtocol>("firefoxInstallationHandler", firefoxHandler_);
-    Container::shared().registerInstance<JobManagerProtocol>("jobManager", jobManager_);
-    Container::shared().registerInstance<ConnectionManagerProtocol>("connectionManager", connectionManager_);
-    Container::shared().registerInstance<SegmentTrackerProtocol>("segmentTracker", tracker_);
-    Container::shared().registerInstance<qvdaemon::VersionProviderProtocol>("versionProvider", std::make_shared<FixedVersionProvider>());
+    fakes_ = FakeServices::all();
+    registerServices(fakes_);
 }
 
 void PageTestServices::setInstalledBrowsers(const QStringList& bundleIdentifiers)
 {
-    browserInstallationDetector_->missing.clear();
+    fakes_.browserInstallationDetector->missing.clear();
     for (const auto& identifier : knownBundleIdentifiers)
         if (!bundleIdentifiers.contains(QString::fromStdString(identifier)))
-            browserInstallationDetector_->missing.insert(identifier);
+            fakes_.browserInstallationDetector->missing.insert(identifier);
 }
 
 void PageTestServices::setDefaultBrowser(const QString& bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty())
-        defaultBrowserDetector_->defaultBrowser.reset();
+        fakes_.defaultBrowserDetector->defaultBrowser.reset();
     else
-        defaultBrowserDetector_->defaultBrowser = core::QVBrowser::fromBundleIdentifier(bundleIdentifier.toStdString());
+        fakes_.defaultBrowserDetector->defaultBrowser = core::QVBrowser::fromBundleIdentifier(bundleIdentifier.toStdString());
 }
 
 void PageTestServices::installDescriptor(const QString& bundleIdentifier, int domain)
@@ -89,19 +64,19 @@ bool PageTestServices::descriptorExists(const QString& bundleIdentifier, int dom
 void PageTestServices::refuseAuthorization()
 {
     // An older daemon has to be blessed again, which needs the right.
-    connectionManager_->daemonVersion = "0.9";
-    jobManager_->failure = std::make_exception_ptr(JobManagerError::authorizationServiceError(-60005));
+    fakes_.connectionManager->daemonVersion = "0.9";
+    fakes_.jobManager->failure = std::make_exception_ptr(JobManagerError::authorizationServiceError(-60005));
 }
 
 void PageTestServices::failDaemonInstallations()
 {
-    connectionManager_->installFailure = std::make_exception_ptr(std::runtime_error("The daemon refused."));
+    fakes_.connectionManager->installFailure = std::make_exception_ptr(std::runtime_error("The daemon refused."));
 }
 
 QStringList PageTestServices::trackedEvents() const
 {
     QStringList names;
-    for (const auto& name : tracker_->names())
+    for (const auto& name : fakes_.tracker->names())
         names << QString::fromStdString(name);
     return names;
 }
@@ -109,7 +84,7 @@ QStringList PageTestServices::trackedEvents() const
 QStringList PageTestServices::trackedProperties() const
 {
     QStringList properties;
-    for (const auto& event : tracker_->events)
+    for (const auto& event : fakes_.tracker->events)
         properties << QString::fromStdString(event.properties ? event.properties->dump() : "");
     return properties;
 }
@@ -117,7 +92,7 @@ QStringList PageTestServices::trackedProperties() const
 QStringList PageTestServices::openedUrls() const
 {
     QStringList urls;
-    for (const auto& url : workspace_->opened)
+    for (const auto& url : fakes_.workspace->opened)
         urls << QString::fromStdString(url);
     return urls;
 }
@@ -125,14 +100,14 @@ QStringList PageTestServices::openedUrls() const
 QStringList PageTestServices::daemonCalls() const
 {
     QStringList calls;
-    for (const auto& call : connectionManager_->calls)
+    for (const auto& call : fakes_.connectionManager->calls)
         calls << QString::fromStdString(call);
     return calls;
 }
 
 int PageTestServices::terminations() const
 {
-    return static_cast<int>(application_->terminatedBy.size());
+    return static_cast<int>(fakes_.application->terminatedBy.size());
 }
 
 } // namespace app::testing

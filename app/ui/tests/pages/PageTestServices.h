@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/services/models/tests/ModelFakes.h"
+#include "app/testsupport/FakeServices.h"
 
-#include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/testsupport/TemporaryFolder.h"
 
 #include <QObject>
 #include <QStringList>
@@ -42,17 +42,8 @@ public:
     Q_INVOKABLE int terminations() const;
 
 private:
-    void registerServices();
-
     std::unique_ptr<platform::testing::TemporaryFolder> folder_;
-    std::shared_ptr<FakeDefaultBrowserDetector> defaultBrowserDetector_;
-    std::shared_ptr<FakeBrowserInstallationDetector> browserInstallationDetector_;
-    std::shared_ptr<FakeWorkspace> workspace_;
-    std::shared_ptr<FakeApplication> application_;
-    std::shared_ptr<FakeFirefoxInstallationHandler> firefoxHandler_;
-    std::shared_ptr<FakeJobManager> jobManager_;
-    std::shared_ptr<FakeConnectionManager> connectionManager_;
-    std::shared_ptr<RecordingTracker> tracker_;
+    FakeServices fakes_;
 };
 
 } // namespace app::testing

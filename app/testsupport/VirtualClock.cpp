@@ -1,4 +1,4 @@
-#include "app/services/models/tests/VirtualClock.h"
+#include "app/testsupport/VirtualClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qvdaemon::testing {
+namespace platform::testing {
 
 /// The sanitizers' settings this test runs with, as `NAME=value`: programs a test starts with an
 /// environment of their own (through the service manager, or with only the variables it names) get
@@ -20,4 +20,4 @@ inline std::vector<std::string> sanitizerSettings()
     return settings;
 }
 
-} // namespace qvdaemon::testing
+} // namespace platform::testing

@@ -1,12 +1,13 @@
-#include "ListeningSocket.h"
+#include "platform/testsupport/ListeningSocket.h"
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
-namespace qvdaemon::testing {
+namespace platform::testing {
 
 namespace {
 
@@ -40,4 +41,13 @@ bool waitUntilListening(const std::filesystem::path& path)
     return true;
 }
 
-} // namespace qvdaemon::testing
+std::unique_ptr<ChildProcess> startListening(const std::vector<std::string>& arguments, const std::filesystem::path& socket,
+                                             const ChildProcess::Options& options)
+{
+    auto service = std::make_unique<ChildProcess>(arguments, options);
+    if (!waitUntilListening(socket))
+        throw std::runtime_error(arguments.front() + " did not listen at " + socket.string());
+    return service;
+}
+
+} // namespace platform::testing
