@@ -21,11 +21,9 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 
 namespace platform::servicemanagement {
@@ -63,19 +61,12 @@ void runSystemctl(const std::vector<std::string>& arguments)
         unavailable("systemctl " + arguments.front() + " failed");
 }
 
-// The mount namespace a process sees its files in: a path names the program only within one.
-std::optional<std::pair<dev_t, ino_t>> mountNamespace(int processes, const std::string& pid)
-{
-    struct stat status {};
-    if (::fstatat(processes, (pid + "/ns/mnt").c_str(), &status, 0) != 0)
-        return std::nullopt;
-    return std::pair(status.st_dev, status.st_ino);
-}
-
 // Whether the process named `pid` in the open /proc runs the program (or an older file replaced at its
-// path) as root, in our mount namespace: another namespace's file at the same path is not ours to stop.
-// Most processes are not, and their link says so first, at one system call each.
-bool runsProgram(int processes, const char* pid, std::string_view program, const std::optional<std::pair<dev_t, ino_t>>& ours)
+// path) as root. The path alone is not enough: in another mount namespace the same path can name a file
+// of another file system, which is not the one this blessing replaces; the program's file, or an older
+// one replaced at its path, lies on the file system of the program's folder. Most processes are not
+// the program, and their link says so first, at one system call each.
+bool runsProgram(int processes, const char* pid, std::string_view program, dev_t programFileSystem)
 {
     char executable[PATH_MAX];
     const std::string link = std::string(pid) + "/exe";
@@ -86,7 +77,10 @@ bool runsProgram(int processes, const char* pid, std::string_view program, const
     if (!path.starts_with(program) || (path.size() != program.size() && path.substr(program.size()) != " (deleted)"))
         return false;
     struct stat status {};
-    return ::fstatat(processes, pid, &status, 0) == 0 && status.st_uid == 0 && mountNamespace(processes, pid) == ours;
+    if (::fstatat(processes, pid, &status, 0) != 0 || status.st_uid != 0)
+        return false;
+    struct stat file {};
+    return ::fstatat(processes, link.c_str(), &file, 0) == 0 && file.st_dev == programFileSystem;
 }
 
 void stopProcess(pid_t pid)
@@ -149,18 +143,20 @@ void spawnDetached(const fs::path& program, const fs::path& platformRoot)
 
 void JobStarter::stopOlderInstances(const fs::path& program)
 {
+    struct stat folder {};
+    if (::stat(program.parent_path().c_str(), &folder) != 0)
+        return;
     DIR* processes = ::opendir("/proc");
     if (processes == nullptr)
         return;
     const pid_t self = ::getpid();
     const std::string path = program.string();
-    const auto ours = mountNamespace(::dirfd(processes), "self");
     while (const dirent* entry = ::readdir(processes)) {
         const std::string_view name = entry->d_name;
         if (name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         const pid_t pid = std::stoi(entry->d_name);
-        if (pid != self && runsProgram(::dirfd(processes), entry->d_name, path, ours))
+        if (pid != self && runsProgram(::dirfd(processes), entry->d_name, path, folder.st_dev))
             stopProcess(pid);
     }
     ::closedir(processes);

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace platform::servicemanagement::testing {
 namespace {
@@ -114,6 +116,32 @@ TEST_F(BlessAsRootTest, blessingAgainReplacesTheRunningDaemon)
     second.write("handshake\npeer\n");
     EXPECT_THAT(second.readLine().value_or(""), StartsWith("handshake {"));
     EXPECT_NE(second.readLine(), firstPeer);
+}
+
+TEST_F(BlessAsRootTest, blessingLeavesAloneAProgramAtTheSamePathOnAnotherFileSystem)
+{
+    BlessTestBed bed;
+    const fs::path bundle = bed.makeBundle(daemon());
+    ASSERT_EQ(blessAsRoot(bed, bundle), "blessed");
+    // Another mount namespace, whose helper folder is a file system of its own, runs a program of its
+    // own at the blessed helper's path: not the file this blessing replaces.
+    const std::string helper = bed.blessedHelper().string();
+    const std::string folder = bed.blessedHelper().parent_path().string();
+    TestProcess other({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                       "mount -t tmpfs tmpfs '" + folder + "' && cp /bin/cat '" + helper + "' && echo ready && exec '"
+                           + helper + "'"},
+                      std::map<std::string, std::string>{{"PATH", "/usr/bin:/bin"}});
+    ASSERT_EQ(other.readLine(), "ready");
+    const auto running = [&] {
+        std::error_code error;
+        return fs::read_symlink("/proc/" + std::to_string(other.pid()) + "/exe", error) == bed.blessedHelper();
+    };
+    for (int waited = 0; !running() && waited < 2000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running());
+
+    ASSERT_EQ(blessAsRoot(bed, bundle), "blessed");
+    EXPECT_TRUE(running()) << "the other namespace's program was stopped";
 }
 
 /// The process ID and session of a process, from /proc/<pid>/stat.

@@ -130,15 +130,26 @@ def effective_groups(pid):
     return groups
 
 
+def library_device(process):
+    """The device of the file system a process sees at /Library, from its mount table, which any user may
+    read (its executable's link only its owner)."""
+    device = None
+    for line in (process / "mountinfo").read_text().splitlines():
+        fields = line.split()
+        if fields[4] == "/Library":
+            device = fields[2]
+    return device
+
+
 def daemons():
-    """The processes running the blessed daemon in this session's mount namespace (another namespace's
-    daemon at the same path is another machine's, for this test)."""
+    """The processes running the blessed daemon from this session's /Library (another namespace's daemon
+    at the same path runs a file of another file system: another machine's, for this test)."""
     found = set()
-    ours = os.stat("/proc/self/ns/mnt")
+    ours = library_device(Path("/proc/self"))
     for process in Path("/proc").iterdir():
         try:
             if process.name.isdigit() and (process / "cmdline").read_bytes().split(b"\0")[0] == bytes(HELPER) \
-                    and os.stat(process / "ns/mnt").st_ino == ours.st_ino:
+                    and library_device(process) == ours:
                 found.add(int(process.name))
         except OSError:
             continue
