@@ -68,7 +68,10 @@ void putInPlace(const fs::path& staged)
 {
     const fs::path prefix = QV_INSTALL_PREFIX;
     mount(staged / prefix.relative_path(), prefix, nullptr, MS_BIND, nullptr);
-    mount(staged / "Library", "/Library", nullptr, MS_BIND, nullptr);
+    // A file system of its own, as a machine's /Library is: the daemons blessed into it are told apart
+    // from those of another session at the same path.
+    mount("tmpfs", "/Library", "tmpfs", 0, "mode=0755");
+    fs::copy(staged / "Library", "/Library", fs::copy_options::recursive);
     // Blessing writes the daemon's units there; the machine's stay out of reach.
     mount("tmpfs", "/etc/systemd/system", "tmpfs", 0, "mode=0755");
     // The session's X socket file stays its own, whatever other sessions run on the machine.
