@@ -17,6 +17,7 @@
 #   service-manager-namespace.sh halt STATE
 #       Ends it, removes what it made on the machine and fails when it changed anything else there.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../../platform/testsupport/machine-library.sh"
 
 readonly systemd=/lib/systemd/systemd
 readonly machineUnits=/lib/systemd/system
@@ -25,7 +26,6 @@ readonly target=qv-service-manager-tests.target
 readonly privateFolders=(/run /tmp /var/tmp /var/log /var/lib/systemd /etc/systemd/system /Library)
 readonly ownUnits=/run/qv-service-manager/units
 readonly marker=.qv-service-manager-namespace
-readonly libraryMarker=/Library/.made-by-qv-service-manager-namespace
 
 fail() {
     echo "service-manager-namespace: $*" >&2
@@ -74,36 +74,16 @@ make_cgroup() {
     echo "$cgroup"
 }
 
-# The machine's /Library is the mount point of the namespace's. One made here is marked, and the last
-# namespace to end removes it: each holds a shared lock on it while it runs.
+# The machine's /Library is the mount point of the namespace's, held while the namespace runs.
 hold_library() {
-    while :; do
-        if mkdir -m 0755 /Library 2>/dev/null; then
-            touch "$libraryMarker"
-        fi
-        [[ -d /Library ]] || unavailable "cannot make the mount point /Library"
-        exec {libraryLock}</Library
-        flock --shared "$libraryLock"
-        # A namespace that ended meanwhile may have removed the folder under the lock.
-        if [[ $(stat -L -c %d:%i "/proc/self/fd/$libraryLock") == "$(stat -c %d:%i /Library 2>/dev/null)" ]]; then
-            touch "$state/library"
-            return
-        fi
-        exec {libraryLock}<&-
-    done
+    hold_machine_library || unavailable "cannot make the mount point /Library"
+    touch "$state/library"
 }
 
 release_library() {
     [[ -f $state/library ]] || return 0
     rm "$state/library"
-    [[ -d /Library ]] || return 0
-    exec {libraryLock}</Library
-    if flock --exclusive --nonblock "$libraryLock" && [[ -f $libraryMarker ]] \
-        && [[ $(find /Library -mindepth 1 | wc -l) == 1 ]]; then
-        rm "$libraryMarker"
-        rmdir /Library
-    fi
-    exec {libraryLock}<&-
+    release_machine_library
 }
 
 boot() {
@@ -134,7 +114,7 @@ boot() {
             --mount-proc "$BASH" "$0" init "$state" "$build" "$unitFolder" "$unitsBelow" "$cmake" "$appGroup"
     ) </dev/null >"$state/console.log" 2>&1 &
     local launcher=$!
-    exec {libraryLock}<&-
+    exec {machineLibraryLock}<&-
 
     local pid="" attempt
     for attempt in $(seq 300); do
