@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -31,14 +30,6 @@ int startFailure(const Subprocess::Options& options)
         return failure.code().value();
     }
     return 0;
-}
-
-std::set<std::string> openDescriptors(pid_t pid)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd"))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 class Folder : public ::testing::Test {
@@ -157,13 +148,13 @@ TEST(Subprocess, PassesOnlyTheDescriptorsNamed)
     // Left open across exec on purpose, as a careless caller (or a library) might.
     const UniqueFd inheritable(::open("/dev/null", O_RDONLY));
     ASSERT_TRUE(inheritable.valid());
-    Pipe input = Pipe::open();
     const UniqueFd passed = UniqueFd::open("/dev/null", O_RDONLY);
-    Subprocess child = Subprocess::start(
-        {.arguments = {"/bin/cat"}, .descriptors = {{STDIN_FILENO, input.readEnd.get()}, {5, passed.get()}}});
-    EXPECT_EQ(openDescriptors(child.pid()), (std::set<std::string>{"0", "1", "2", "5"}));
-    input.writeEnd.reset();
-    EXPECT_EQ(child.wait(), 0);
+    // The program lists its own descriptors once it runs (the kernel closes the others at the exec,
+    // just after the start returns): those named, and the folder it reads, 3, the lowest free.
+    const auto [status, output] =
+        Subprocess::readOutput({.arguments = {"/bin/ls", "/proc/self/fd"}, .descriptors = {{5, passed.get()}}});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "0\n1\n2\n3\n5\n");
 }
 
 TEST(Subprocess, RunsTheStepBeforeExecInTheChild)
