@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
@@ -426,6 +427,19 @@ class Session:
         self.bus.terminate()
         self.bus.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class SessionTestCase(unittest.TestCase):
+    """Scenarios that share one session, started before the first and stopped after the last."""
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
 
 
 def temporary_folder():

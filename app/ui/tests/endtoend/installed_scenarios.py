@@ -156,17 +156,7 @@ def daemons():
     return found
 
 
-class InstalledScenario(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
+class InstalledScenario(harness.SessionTestCase):
     def setUp(self):
         self.folder = harness.temporary_folder()
         self.desktop = harness.Desktop(self.folder, installed=("chrome", "edge"), default="chrome", platform_root=None)

@@ -22,17 +22,7 @@ harness.TRUSTED_ANCHORS = BUILD / "codesign/QVTrustedAnchors.pem"
 PROXY = ["-AnalyticsProxyBaseURL", "127.0.0.1"]
 
 
-class Scenario(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
+class Scenario(harness.SessionTestCase):
     def setUp(self):
         # Only this run's screenshots stay, so that none of them shows an earlier build.
         shutil.rmtree(self.artefacts(), ignore_errors=True)
