@@ -42,7 +42,7 @@ void raiseDescriptorLimit()
     }
 }
 
-/// The group the installed application runs set-group-ID to. Without it on the machine no process but
+/// The group the installed application's gate runs set-group-ID to. Without it on the machine no process but
 /// root's can show it, so only root's are served.
 gid_t applicationGroup()
 {

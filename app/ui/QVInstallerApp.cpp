@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QVulkanInstance>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -28,6 +31,19 @@ std::unique_ptr<QGuiApplication> makeApplication(int& argc, char* argv[])
 {
     NoDisplayGuard guard;
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+/// A scene graph told to draw through Vulkan (`QSG_RHI_BACKEND=vulkan`) where no Vulkan instance can be
+/// made ends the process at its first frame: it draws through its default instead, and says so.
+void useAUsableGraphicsApi()
+{
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Vulkan)
+        return;
+    QVulkanInstance probe;
+    if (probe.create())
+        return;
+    std::fputs("QVInstallerApp: Vulkan cannot be used here; drawing with OpenGL instead.\n", stderr);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
 } // namespace
@@ -45,10 +61,8 @@ int QVInstallerApp::main(int argc, char* argv[])
     // `-Key value` pairs of the command line override the user defaults for this run.
     platform::UserDefaults::setArguments(argc, argv);
     registerAppServices();
-    // Like every code the daemon accepts, the application runs only code from signed files: no QML
-    // JIT, whose code lives in anonymous memory (QML compiled ahead of time still runs natively).
-    qputenv("QV4_FORCE_INTERPRETER", "1");
     const auto application = makeApplication(argc, argv);
+    useAUsableGraphicsApi();
     const auto title = QString::fromStdString(displayName(platform::Bundle::main()));
     QGuiApplication::setApplicationDisplayName(title);
     useWindowFont();

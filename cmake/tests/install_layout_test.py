@@ -99,11 +99,15 @@ class InstallLayoutTest(unittest.TestCase):
         self.assertIn(f'<annotate key="org.freedesktop.policykit.exec.path">{helper}</annotate>',
                       self.staged(policy).read_text())
 
-    def test_the_program_runs_set_group_id_to_the_applications_group(self):
-        program = self.staged(for_this_build("/usr/lib/qvinstaller/QVInstallerApp.app/Contents/MacOS/QVInstallerApp"))
-        status = program.stat()
-        self.assertEqual(grp.getgrgid(status.st_gid).gr_name, ARGS.app_group)
-        self.assertTrue(status.st_mode & stat.S_ISGID)
+    def test_the_gate_alone_runs_set_group_id_to_the_applications_group(self):
+        bundle = "/usr/lib/qvinstaller/QVInstallerApp.app/Contents/"
+        gate = self.staged(for_this_build(bundle + "Helpers/qvdaemongate")).stat()
+        self.assertEqual(grp.getgrgid(gate.st_gid).gr_name, ARGS.app_group)
+        self.assertTrue(gate.st_mode & stat.S_ISGID)
+        for program in self.root.rglob("*"):
+            if program.is_file() and program.stat().st_mode & (stat.S_ISGID | stat.S_ISUID):
+                self.assertEqual(program, self.staged(for_this_build(bundle + "Helpers/qvdaemongate")),
+                                 "only the gate runs with ids of its own")
 
     def test_a_staged_install_without_the_group_stops_and_says_so(self):
         with tempfile.TemporaryDirectory(prefix="qv-no-group-") as folder:

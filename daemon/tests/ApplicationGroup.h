@@ -15,7 +15,7 @@ inline constexpr gid_t applicationGroupId = 61002;
 void enterNamespaceWithApplicationGroup();
 
 /// The words that run a command as the unprivileged user nobody with the application's group as its
-/// effective group, as the installed, set-group-ID application connects.
+/// effective group, as the application's installed, set-group-ID gate connects.
 std::vector<std::string> asApplicationUser(const std::vector<std::string>& command);
 
 } // namespace qvdaemon::testing

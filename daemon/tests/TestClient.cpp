@@ -5,17 +5,20 @@
 //   remove <id>          ->  the same
 //   peer                 ->  peer <pid of the daemon>
 // When the connection fails it prints "failed <description>" and ends with status 3.
+// With QV_TEST_CONNECTION_GATE naming a program, the connection goes through it, as the application's do.
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 
 #include "security/QVSAXPCConnection.h"
 #include "security/QVSAXPCTrustedExecutables.h"
 
 #include "platform/xpc/Connection.h"
+#include "platform/xpc/ConnectionGate.h"
 #include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
 #include "platform/xpc/ServiceAddress.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -107,6 +110,8 @@ std::string describeProgress(const std::optional<Arguments>& answer)
 int main()
 {
     platform::xpc::enableHardenedRuntime();
+    if (const char* gate = std::getenv("QV_TEST_CONNECTION_GATE"))
+        platform::xpc::ConnectionGate::use(gate);
     Client client;
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -1,7 +1,6 @@
 #include "platform/xpc/HardenedRuntime.h"
 
 #include "platform/foundation/Error.h"
-#include "platform/xpc/SetGroupIdentity.h"
 
 #include <sys/prctl.h>
 
@@ -13,7 +12,6 @@ void enableHardenedRuntime()
 {
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
         throw platform::Error::posix(errno);
-    SetGroupIdentity::adopt();
 }
 
 } // namespace platform::xpc

@@ -6,9 +6,8 @@ namespace platform::xpc {
 /// process non-dumpable, so that other processes of its user can neither attach a debugger nor read or
 /// write its memory through /proc. Every signed program calls it first thing in main; a service
 /// refuses a peer that is traced, was started with the dynamic loader's injection variables, or runs
-/// code from files no signature or root vouches for (see HardenedRuntimeCheck). A program installed
-/// set-group-ID also keeps its group for its connections (see SetGroupIdentity); call it while the
-/// process has one thread. Throws platform::Error when the kernel refuses.
+/// code from files no signature or root vouches for (see HardenedRuntimeCheck). Throws platform::Error
+/// when the kernel refuses.
 void enableHardenedRuntime();
 
 } // namespace platform::xpc

@@ -41,7 +41,7 @@ public:
     void setConnectionLimits(ConnectionLimits limits);
     /// Before resume: every peer but root's must show `group` as its effective group when it connects,
     /// which the kernel grants only to a program installed set-group-ID to it and started cleanly (see
-    /// SetGroupIdentity); any other peer is refused before it is verified.
+    /// ConnectionGate); any other peer is refused before it is verified.
     void setConnectionGroupRequirement(gid_t group);
 
     /// Starts accepting; throws platform::Error when the socket cannot be had.

@@ -4,6 +4,7 @@
 #include "platform/filesystem/TrustedFolderWalker.h"
 #include "platform/foundation/PlatformRoot.h"
 #include "platform/xpc/ConnectionErrors.h"
+#include "platform/xpc/ConnectionGate.h"
 #include "platform/xpc/UnixSocket.h"
 
 #include <fcntl.h>
@@ -103,6 +104,8 @@ posix::UniqueFd connectToService(const std::string& serviceName, ConnectionOptio
     }
 
     if (domainForOptions(options) == ServiceDomain::system) {
+        if (ConnectionGate::program())
+            return ConnectionGate::open(serviceName);
         const auto folder = socketFolder(path, serviceName);
         requireRootsSocket(folder->fd(), path);
         posix::UniqueFd socket;

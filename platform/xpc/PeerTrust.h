@@ -24,6 +24,8 @@ std::filesystem::path blessedHelperPath(std::string_view serviceName);
 /// A privileged service must sit behind a socket in a root-owned folder that no one else may write,
 /// answer as root, and (with a requirement) have a blessed helper on disk, or a readable executable of
 /// its own, that satisfies it. Another service's process must satisfy the requirement when one is set.
+/// Where this process names a connection gate, a privileged service is reached through it instead, and
+/// the gate makes those checks (see ConnectionGate).
 /// Throws the connection-invalid error when the service cannot be reached, the code-signing failure
 /// error when it cannot be trusted.
 posix::UniqueFd connectToService(const std::string& serviceName, ConnectionOptions options,

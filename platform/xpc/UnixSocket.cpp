@@ -1,7 +1,6 @@
 #include "platform/xpc/UnixSocket.h"
 
 #include "platform/foundation/Error.h"
-#include "platform/xpc/SetGroupIdentity.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -40,7 +39,7 @@ posix::UniqueFd connectUnixSocket(const std::string& path)
     posix::UniqueFd socket = newSocket();
     int result;
     do {
-        result = SetGroupIdentity::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         throw platform::Error::posix(errno);

@@ -8,8 +8,7 @@
 
 namespace platform::xpc {
 
-/// A stream socket connected to `path`, showing the process's set-group-ID group where it holds one;
-/// throws platform::Error (POSIX domain) on failure.
+/// A stream socket connected to `path`; throws platform::Error (POSIX domain) on failure.
 posix::UniqueFd connectUnixSocket(const std::string& path);
 
 /// A stream socket bound to `path` and listening. A socket file left behind by a listener that is

@@ -7,6 +7,7 @@ import grp
 import os
 import pty
 import select
+import shutil
 import stat
 import subprocess
 import sys
@@ -14,6 +15,7 @@ import threading
 import unittest
 from pathlib import Path
 
+import cbor2
 import harness
 import pyatspi
 
@@ -22,6 +24,8 @@ ARTEFACTS = Path(sys.argv[2])
 PROGRAM = Path(os.environ["QV_INSTALLED_APPLICATION"])
 PASSWORD = os.environ["QV_ADMINISTRATOR_PASSWORD"]
 DISMISSING_AGENT = os.environ["QV_DISMISSING_AGENT"]
+USER_THEME_PLUGIN = Path(os.environ["QV_USER_THEME_PLUGIN"])
+GATE = PROGRAM.parents[1] / "Helpers/qvdaemongate"
 APPLICATION_GROUP = grp.getgrnam(os.environ["QV_APPLICATION_GROUP"]).gr_gid
 LABEL = "com.quorvel.QVInstallerApp.qvinstallerd"
 PROMPT_MESSAGE = "Quorvel Installer needs an administrator to install Quorvel for all users."
@@ -120,13 +124,13 @@ def luminance(picture, x, y):
     return float(found.stdout)
 
 
-def effective_groups(pid):
-    """The effective group of each thread of a process."""
+def thread_groups(pid):
+    """The real, effective, saved and file-system group of each thread of a process."""
     groups = []
     for task in Path(f"/proc/{pid}/task").iterdir():
         for line in (task / "status").read_text().splitlines():
             if line.startswith("Gid:"):
-                groups.append(int(line.split()[2]))
+                groups.append([int(group) for group in line.split()[1:]])
     return groups
 
 
@@ -169,8 +173,8 @@ class InstalledScenario(harness.SessionTestCase):
         for agent in self.agents:
             agent.stop()
 
-    def start(self):
-        app = harness.App(PROGRAM, self.desktop, ARTEFACTS, sealed_copy=False)
+    def start(self, arguments=()):
+        app = harness.App(PROGRAM, self.desktop, ARTEFACTS, arguments=arguments, sealed_copy=False)
         self.apps.append(app)
         app.find("push button", "Install")
         return app
@@ -213,10 +217,13 @@ class InstalledScenario(harness.SessionTestCase):
         portal = harness.DesktopPortal(color_scheme=1)
         self.addCleanup(portal.stop)
         app = self.start()
-        # Set-group-ID as installed, the application keeps its group to one thread, and its session bus:
-        # the screen reader found its controls, and the desktop's dark appearance reached it.
-        groups = effective_groups(app.process.pid)
-        self.assertEqual(groups.count(APPLICATION_GROUP), 1, groups)
+        # Only the gate holds the application's group; the window runs with its user's ids alone, and
+        # its session bus reaches it: the screen reader found its controls, and the dark appearance.
+        gate = GATE.stat()
+        self.assertEqual((gate.st_gid, stat.S_IMODE(gate.st_mode)), (APPLICATION_GROUP, 0o2755))
+        self.assertFalse(PROGRAM.stat().st_mode & stat.S_ISGID)
+        for groups in thread_groups(app.process.pid):
+            self.assertNotIn(APPLICATION_GROUP, groups)
         self.assertLess(luminance(app.screenshot("configuration-dark"), 20, 20), 0.2)
         self.choose(app, "chrome", "edge")
         agent = self.agent_for(app)
@@ -335,6 +342,41 @@ class InstalledScenario(harness.SessionTestCase):
         self.assertEqual(agent.prompts(), 1)
         self.assertFalse(DESCRIPTORS["chrome"].exists())
         self.assert_installed_for_all_users("edge")
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_a_theme_plugin_of_the_users_runs_without_the_group_and_the_daemon_serves_it_nothing(self):
+        self.assertTrue(daemons(), "the daemon is not running")
+        # The user's own plugin, in the user's own folder, handed over every way Qt takes one.
+        plugins = self.desktop.home / "plugins"
+        (plugins / "platformthemes").mkdir(parents=True)
+        shutil.copy(USER_THEME_PLUGIN, plugins / USER_THEME_PLUGIN.name)
+        shutil.copy(USER_THEME_PLUGIN, plugins / "platformthemes" / USER_THEME_PLUGIN.name)
+        report = self.desktop.home / "plugin-report"
+        os.environ.update(QT_QPA_PLATFORMTHEME="qvusertheme", QT_PLUGIN_PATH=str(plugins), QV_PLUGIN_REPORT=str(report))
+        try:
+            app = self.start(arguments=("-platformpluginpath", str(plugins), "-platformtheme", "qvusertheme"))
+        finally:
+            for name in ("QT_QPA_PLATFORMTHEME", "QT_PLUGIN_PATH", "QV_PLUGIN_REPORT"):
+                del os.environ[name]
+
+        lines = report.read_text().splitlines()
+        self.assertIn(f"ran {app.process.pid}", lines)
+        threads = [line for line in lines if line.startswith("thread ")]
+        self.assertTrue(threads, lines)
+        for line in threads:
+            self.assertNotIn(APPLICATION_GROUP, [int(group) for group in line.split()[3:]], line)
+        # Straight to the daemon, the plugin is refused before anything it could send is read.
+        answer = bytes.fromhex(next(line.split()[1] for line in lines if line.startswith("answer ")))
+        first = cbor2.loads(answer[4:4 + int.from_bytes(answer[:4], "big")])
+        self.assertEqual((first["t"], first["a"][0]["code"]), (2, 4102), first)
+
+        # The window still installs for all users: its connection goes through the gate.
+        self.choose(app, "chrome")
+        app.click(app.find("push button", "Install"))
+        app.find("push button", "Open Quorvel in your default browser")
+        self.assertFalse(app.logged("Need to bless daemon"), app.stderr())
+        self.assert_installed_for_all_users("chrome")
         app.press_close_control()
         self.assertEqual(app.wait_exit(), 0)
 

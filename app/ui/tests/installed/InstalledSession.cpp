@@ -3,7 +3,7 @@
 // programs look (the install prefix, /Library); polkit of the test's own with a throwaway administrator;
 // and the scenario itself run by the unprivileged user in an X session of its own (session.sh).
 // Usage (as root, under with-machine-library.sh):
-//   installed_session <build> <artefacts> <scenario> [older-daemon | chrome-for-all-users]
+//   installed_session <build> <artefacts> <scenario> [older-daemon | current-daemon | chrome-for-all-users]
 // Exits with the scenario's status; 77 when the machine cannot run it.
 #include "BlessTestBed.h"
 #include "PolkitSandbox.h"
@@ -80,17 +80,17 @@ void putInPlace(const fs::path& staged)
     mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777");
 }
 
-/// Blesses, as root, an older daemon into the platform root `/`, as an earlier version of the
-/// application would have, and leaves it running.
-void blessOlderDaemon(BlessTestBed& bed)
+/// Blesses, as root, a daemon into the platform root `/`, as an earlier run of the application (or of
+/// an earlier version of it) would have, and leaves it running.
+void blessDaemon(BlessTestBed& bed, const fs::path& daemon)
 {
-    const fs::path bundle = bed.makeBundle(QV_OLDER_DAEMON);
+    const fs::path bundle = bed.makeBundle(daemon);
     TestProcess probe({(bundle / "Contents/MacOS/QVInstallerApp").string()}, std::map<std::string, std::string>{});
     probe.write("create\ncopy 3\nbless " + std::string(label) + "\n");
     probe.readLine();
     probe.readLine();
     if (probe.readLine() != "blessed")
-        throw std::runtime_error("the older daemon was not blessed");
+        throw std::runtime_error(daemon.string() + " was not blessed");
 }
 
 /// The scenario, run by the unprivileged user in an X session of its own.
@@ -104,6 +104,7 @@ int runAsUser(const fs::path& build, const fs::path& artefacts, const std::strin
                 {"QV_INSTALLED_APPLICATION", QV_INSTALLED_APPLICATION},
                 {"QV_APPLICATION_GROUP", qv::build::appGroup},
                 {"QV_DISMISSING_AGENT", (build / "platform/servicemanagement/tests/dismissing_agent").string()},
+                {"QV_USER_THEME_PLUGIN", QV_USER_THEME_PLUGIN},
                 {"QV_ADMINISTRATOR_PASSWORD", PolkitSandbox::administratorPassword}});
 }
 
@@ -112,7 +113,7 @@ int runAsUser(const fs::path& build, const fs::path& artefacts, const std::strin
 int main(int argc, char** argv)
 {
     if (argc < 4 || argc > 5) {
-        std::cerr << "usage: installed_session <build> <artefacts> <scenario> [older-daemon | chrome-for-all-users]\n";
+        std::cerr << "usage: installed_session <build> <artefacts> <scenario> [older-daemon | current-daemon | chrome-for-all-users]\n";
         return 2;
     }
     const fs::path build = argv[1];
@@ -137,7 +138,9 @@ int main(int argc, char** argv)
 
         BlessTestBed bed;
         if (preparation == "older-daemon")
-            blessOlderDaemon(bed);
+            blessDaemon(bed, QV_OLDER_DAEMON);
+        else if (preparation == "current-daemon")
+            blessDaemon(bed, QV_CURRENT_DAEMON);
         else if (preparation == "chrome-for-all-users")
             run({std::string(QV_INSTALL_PREFIX) + "/bin/qvinstaller", "install", "-g", "--chrome"}, {{"PATH", "/usr/bin:/bin"}});
 
