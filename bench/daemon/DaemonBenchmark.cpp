@@ -17,9 +17,14 @@
 #include "platform/foundation/JsonEncoder.h"
 #include "platform/testsupport/TemporaryFolder.h"
 #include "platform/xpc/Connection.h"
+#include "platform/xpc/ConnectionGate.h"
+#include "platform/xpc/FrameCodec.h"
+#include "platform/xpc/FrameReader.h"
 #include "platform/xpc/HardenedRuntime.h"
 #include "platform/xpc/Interface.h"
+#include "platform/xpc/PeerTrust.h"
 #include "platform/xpc/ServiceAddress.h"
+#include "platform/xpc/UnixSocket.h"
 #include "platform/foundation/JsonEncoder.h"
 #include "platform/posix/Subprocess.h"
 
@@ -335,6 +340,49 @@ void daemonStartToFirstReply(benchmark::State& state)
     }
 }
 BENCHMARK(daemonStartToFirstReply)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The first answer over a new connection, written and read as frames: the service's welcome, then the
+/// handshake's reply. False when the connection ends or is refused first.
+bool firstReply(int socket)
+{
+    platform::xpc::FrameReader reader;
+    bool asked = false;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        while (auto frame = reader.next()) {
+            if (frame->type == platform::xpc::FrameType::reply)
+                return true;
+            if (frame->type != platform::xpc::FrameType::welcome || asked)
+                return false;
+            const auto call = platform::xpc::encodeFrame(
+                {platform::xpc::FrameType::call, QVInstallerDaemonInterface::establishConnectionSelector, 1, {}});
+            asked = platform::xpc::writeAll(socket, call.data(), call.size());
+        }
+        const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            return false;
+        reader.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+/// A new connection to the running daemon up to its first answer, as the application makes one:
+/// from this process (its checks of the daemon, then the daemon's of this process), or through the
+/// application's gate program (its start, its checks of the daemon, the daemon's of the gate).
+void connectionFirstReply(benchmark::State& state, bool throughGate)
+{
+    RunningDaemon daemon;
+    const std::string requirement =
+        security::QVSAXPCTrustedExecutables::installerDaemon(security::QVSAXPCTrustedExecutables::BuildType::production)
+            .codeRequirementString();
+    for (auto _ : state) {
+        const auto socket = throughGate ? platform::xpc::ConnectionGate::open(QV_GATE_PROGRAM, label)
+                                        : platform::xpc::connectToService(label, platform::xpc::connectionPrivileged, requirement);
+        if (!firstReply(socket.get()))
+            state.SkipWithError("the connection was refused");
+    }
+}
+BENCHMARK_CAPTURE(connectionFirstReply, direct, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(connectionFirstReply, throughGate, true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// A stand-in for the journal: a datagram socket at the journal's path in a private tmpfs, read by a
 /// thread for the whole run, as the journal reads what the daemon sends it.

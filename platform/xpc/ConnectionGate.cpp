@@ -27,7 +27,7 @@ std::optional<std::filesystem::path>& gateProgram()
 /// runs, and nothing a service would refuse it for (the loader's injection variables).
 std::vector<std::string> gateEnvironment()
 {
-    constexpr std::array passed{"QV_PLATFORM_ROOT", "QV_LOG_LEVEL", "ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"};
+    constexpr std::array passed{"QV_PLATFORM_ROOT", "ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"};
     std::vector<std::string> environment;
     for (const char* name : passed) {
         if (const char* value = std::getenv(name))
@@ -48,7 +48,7 @@ const std::optional<std::filesystem::path>& ConnectionGate::program()
     return gateProgram();
 }
 
-posix::UniqueFd ConnectionGate::open(const std::string& serviceName)
+posix::UniqueFd ConnectionGate::open(const std::filesystem::path& program, const std::string& serviceName)
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -57,7 +57,7 @@ posix::UniqueFd ConnectionGate::open(const std::string& serviceName)
     const posix::UniqueFd theirs(ends[1]);
     try {
         // Detached: the program ends with its link, and nothing of it is left to reap here.
-        posix::Subprocess::startDetached({.arguments = {gateProgram().value().string(), serviceName},
+        posix::Subprocess::startDetached({.arguments = {program.string(), serviceName},
                                           .environment = gateEnvironment(),
                                           .descriptors = {{3, theirs.get()}}});
     } catch (const std::system_error& error) {

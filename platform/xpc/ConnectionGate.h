@@ -23,11 +23,11 @@ public:
     /// The program named, if any.
     static const std::optional<std::filesystem::path>& program();
 
-    /// Starts the program for `serviceName`, with an environment of its own (the platform root, the log
-    /// level and a test build's sanitizer settings, nothing else of this process's), and answers this
-    /// process's end of its link: the service's welcome, replies and refusal arrive there as from the
-    /// service itself. Throws the connection-invalid error when it cannot be started.
-    static posix::UniqueFd open(const std::string& serviceName);
+    /// Starts `program` for `serviceName`, with an environment of its own (the platform root and a test
+    /// build's sanitizer settings, nothing else of this process's), and answers this process's end of
+    /// its link: the service's welcome, replies and refusal arrive there as from the service itself.
+    /// Throws the connection-invalid error when it cannot be started.
+    static posix::UniqueFd open(const std::filesystem::path& program, const std::string& serviceName);
 };
 
 } // namespace platform::xpc

@@ -104,8 +104,8 @@ posix::UniqueFd connectToService(const std::string& serviceName, ConnectionOptio
     }
 
     if (domainForOptions(options) == ServiceDomain::system) {
-        if (ConnectionGate::program())
-            return ConnectionGate::open(serviceName);
+        if (const auto& gate = ConnectionGate::program())
+            return ConnectionGate::open(*gate, serviceName);
         const auto folder = socketFolder(path, serviceName);
         requireRootsSocket(folder->fd(), path);
         posix::UniqueFd socket;
