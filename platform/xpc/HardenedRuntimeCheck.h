@@ -2,12 +2,9 @@
 
 #include "platform/posix/UniqueFd.h"
 #include "platform/xpc/PinnedProcess.h"
+#include "platform/xpc/TrustedCodeMappings.h"
 
-#include <sys/types.h>
-
-#include <set>
 #include <string>
-#include <utility>
 
 namespace platform::xpc {
 
@@ -28,11 +25,8 @@ private:
     /// Throws when traced; answers the status line that sizes the executable mappings.
     std::string requireNotTraced(const PinnedProcess& process);
     void requireCleanStartEnvironment(const PinnedProcess& process) const;
-    void requireTrustedCodeMappings(const PinnedProcess& process);
-    bool isTrustedCodeFile(const PinnedProcess& process, dev_t device, ino_t inode, const std::string& path) const;
 
-    /// Files already found trusted, by device and inode, so that each message costs one read of the maps.
-    std::set<std::pair<dev_t, ino_t>> trustedFiles_;
+    TrustedCodeMappings codeMappings_;
     /// The executable mappings' sizes when the map was last found trusted.
     std::string checkedCodeSize_;
     posix::UniqueFd status_;

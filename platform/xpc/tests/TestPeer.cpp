@@ -7,7 +7,8 @@
 //                                                  connects, lets another process speak on the socket
 //                                                  ("child ..." lines), and execs <image> idle
 //   idle                                           says "ready", then waits for its standard input to close
-//   call-twice <name>                              one call, then another after a line on standard input
+//   call-twice <name> [library]                    one call, then another after a line on standard input
+//                                                  (loading the library in between, when one is named)
 //   load-then-call <library> <name>                loads the library, then makes one call
 #include "TestProtocol.h"
 
@@ -243,12 +244,18 @@ int handOff(const std::string& name, const std::string& how, const std::string& 
     return 1;
 }
 
-int callTwice(const std::string& name, const char* library)
+bool load(const char* library)
 {
-    if (library != nullptr && ::dlopen(library, RTLD_NOW) == nullptr) {
-        say(std::string("load failed ") + ::dlerror());
+    if (::dlopen(library, RTLD_NOW) != nullptr)
+        return true;
+    say(std::string("load failed ") + ::dlerror());
+    return false;
+}
+
+int callTwice(const std::string& name, const char* library, const char* libraryBetween)
+{
+    if (library != nullptr && !load(library))
         return 1;
-    }
     auto log = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
     auto lines = std::make_shared<int>(0);
     auto note = [log, lines](const std::string& line) {
@@ -274,6 +281,8 @@ int callTwice(const std::string& name, const char* library)
         ::_exit(0);
     std::string line;
     std::getline(std::cin, line);
+    if (libraryBetween != nullptr && !load(libraryBetween))
+        ::_exit(1);
     proxy.send("echo:reply:", {Value("second")}, [note](const Arguments& reply) { note("reply " + reply.at(0).string()); });
     awaitLines(2);
     std::cout.flush();
@@ -298,10 +307,10 @@ int main(int argc, char** argv)
         return handOff(argv[2], argv[3], argv[4]);
     if (mode == "idle")
         return idle();
-    if (mode == "call-twice" && argc == 3)
-        return callTwice(argv[2], nullptr);
+    if (mode == "call-twice" && (argc == 3 || argc == 4))
+        return callTwice(argv[2], nullptr, argc == 4 ? argv[3] : nullptr);
     if (mode == "load-then-call" && argc == 4)
-        return callTwice(argv[3], argv[2]);
+        return callTwice(argv[3], argv[2], nullptr);
     std::cerr << "usage: see the top of TestPeer.cpp\n";
     return 64;
 }
