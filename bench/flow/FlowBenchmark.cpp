@@ -111,13 +111,16 @@ struct Setup {
     {
         const int target = handled->count + 2;
         QEventLoop loop;
+        // Queued: the run may reach its end inside startInstallation(), before the loop runs, and a
+        // quit that comes before exec() is lost.
+        const auto quit = [&] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
         handled->onHandled = [&] {
             if (handled->count >= target)
-                loop.quit();
+                quit();
         };
         const auto failed = QObject::connect(&model, &app::InstallingPageModel::installationSuccessChanged, [&] {
             if (model.installationSuccess() == false)
-                loop.quit();
+                quit();
         });
         model.startInstallation();
         loop.exec();

@@ -1,6 +1,9 @@
 #include "platform/log/Escape.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace platform::log {
 
@@ -48,12 +51,23 @@ Sequence sequenceAt(std::string_view text, std::size_t at)
     return {length, code};
 }
 
-/// C1 controls, and the characters that end a line or reorder the text around them without
-/// showing: line and paragraph separators, direction marks, embeddings, overrides and isolates.
+/// C1 controls, the line and paragraph separators, and the format characters (Unicode 15's
+/// category Cf): marks, joiners, embeddings, overrides, isolates, the byte-order mark, tags and
+/// other characters that draw nothing yet end a line, reorder the text around them or hide what
+/// it says. Ranges in ascending order.
+constexpr std::pair<std::uint32_t, std::uint32_t> invisibleRanges[] = {
+    {0x80, 0x9f},       {0xad, 0xad},       {0x600, 0x605},     {0x61c, 0x61c},     {0x6dd, 0x6dd},
+    {0x70f, 0x70f},     {0x890, 0x891},     {0x8e2, 0x8e2},     {0x180e, 0x180e},   {0x200b, 0x200f},
+    {0x2028, 0x202e},   {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},
+    {0x110bd, 0x110bd}, {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a},
+    {0xe0001, 0xe0001}, {0xe0020, 0xe007f},
+};
+
 bool isInvisibleControl(std::uint32_t code)
 {
-    return (code >= 0x80 && code <= 0x9f) || code == 0x200e || code == 0x200f || code == 0x2028 ||
-           code == 0x2029 || (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+    const auto* found = std::lower_bound(std::begin(invisibleRanges), std::end(invisibleRanges), code,
+                                         [](const auto& range, std::uint32_t value) { return range.second < value; });
+    return found != std::end(invisibleRanges) && found->first <= code;
 }
 
 } // namespace

@@ -196,6 +196,8 @@ Frame decodeFrameBody(std::span<const std::uint8_t> body)
         throw FrameError("reply without a call identifier");
     if (frame.type == FrameType::refusal && (frame.arguments.size() != 1 || !frame.arguments.front().isError()))
         throw FrameError("refusal without its error");
+    if (frame.type == FrameType::refusal && frame.callId != 0)
+        throw FrameError("refusal with a call identifier");
     if (frame.type == FrameType::welcome && (frame.callId != 0 || !frame.arguments.empty()))
         throw FrameError("welcome with content");
     return frame;

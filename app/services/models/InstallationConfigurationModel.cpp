@@ -242,16 +242,16 @@ void InstallationConfigurationModel::startInstallation()
         delegate->setInstallationDomain(installGlobally_ ? JobDomain::systemDomain : JobDomain::userDomain);
     if (auto* delegate = applicationDelegate())
         delegate->setInstallationOptions(installationOptions_);
-    // Sent before the page switch: the installing page may end its run, and send what it ends with,
-    // before the switch returns.
+    if (auto* delegate = applicationDelegate())
+        delegate->setInstallationState(InstallationState::installation);
+    // The window shows the installing page, which starts the run, only once this has returned: the
+    // run cannot report its end before this reports its start.
     segmentTracker_->track(TrackingEvents::InstallationStartedEvent{TrackingEvents::InstallationStartedEvent::EventProperties{
         installationOptions_.contains(QVInstallationOptions::chrome),
         installationOptions_.contains(QVInstallationOptions::edge),
         installationOptions_.contains(QVInstallationOptions::firefox),
         installGlobally_,
     }});
-    if (auto* delegate = applicationDelegate())
-        delegate->setInstallationState(InstallationState::installation);
 }
 
 void InstallationConfigurationModel::openSafariExtensionPage()

@@ -242,6 +242,8 @@ TEST(FrameCodecTest, MalformedBodiesAreRefused)
         {"an error code of -2^64", withCode({0x3b, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})},
         {"a reply to call 0", cbor(Json{{"v", 1}, {"t", 1}, {"i", 0}, {"a", Json::array()}})},
         {"a refusal without its error", cbor(Json{{"v", 1}, {"t", 2}, {"i", 0}, {"a", Json::array({"no"})}})},
+        {"a refusal with a call identifier",
+         body(encodeFrame(Frame{FrameType::refusal, "", 7, {Value(platform::Error("D", 1, "d"))}}))},
         {"bytes after the item", trailing},
         {"a tagged item", {0xc1, 0x00}},
         {"an indefinite-length map", {0xbf, 0xff}},

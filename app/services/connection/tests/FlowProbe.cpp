@@ -5,6 +5,8 @@
 #include "app/services/models/MainWindowModel.h"
 #include "app/testsupport/FakeServices.h"
 
+#include "QueuedPageSwitch.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QMetaEnum>
@@ -46,9 +48,8 @@ int main(int argc, char** argv)
         return state == app::InstallationState::allSet || state == app::InstallationState::authorizationError
             || window.installingPageModel()->installationSuccess() == false;
     };
+    app::testing::QueuedPageSwitch pages(window);
     QObject::connect(&window, &app::MainWindowModel::installationStateChanged, [&] {
-        if (window.installationState() == app::InstallationState::installation)
-            window.installingPageModel()->startInstallation();
         if (ended())
             application.quit();
     });

@@ -6,6 +6,7 @@
 
 #include "BlessTestBed.h"
 #include "DaemonTestRoot.h"
+#include "QueuedPageSwitch.h"
 #include "TestPaths.h"
 
 #include "core/FileSystemDomain.h"
@@ -29,8 +30,7 @@ using platform::di::Container;
 using ::testing::ElementsAre;
 
 /// One whole installation without windows: the main-window model with its page models, the real
-/// connection manager and extension manager; the installing page's part played by starting a run
-/// whenever the state becomes `installation`, as the page does when it is shown.
+/// connection manager and extension manager; the pages switched as the window switches them.
 class InstallationFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        pages.reset();
         window.reset();
         Container::shared().reset();
         ::unsetenv("QV_PLATFORM_ROOT");
@@ -60,9 +61,10 @@ protected:
     void openWindow()
     {
         window = std::make_unique<MainWindowModel>();
+        pages = std::make_unique<testing::QueuedPageSwitch>(*window);
         QObject::connect(window.get(), &MainWindowModel::installationStateChanged, [this] {
             if (window->installationState() == InstallationState::installation)
-                window->installingPageModel()->startInstallation();
+                eventsAtSwitch = tracker->names();
         });
         ASSERT_TRUE(clock->runUntil([&] { return window->setupFinished(); }));
     }
@@ -96,12 +98,17 @@ protected:
     std::shared_ptr<testing::VirtualClock> clock = std::make_shared<testing::VirtualClock>();
     std::shared_ptr<testing::FakeJobManager> jobManager = std::make_shared<testing::FakeJobManager>();
     std::unique_ptr<MainWindowModel> window;
+    std::unique_ptr<testing::QueuedPageSwitch> pages;
+    /// The events sent when the state last became `installation`.
+    std::vector<std::string> eventsAtSwitch;
 };
 
 TEST_F(InstallationFlowTest, ForTheCurrentUserDescriptorsAreWrittenInProcess)
 {
     openWindow();
     install(QVInstallationOptions::chrome | QVInstallationOptions::edge, false);
+    // The start is reported once the environment holds it, the state included.
+    EXPECT_THAT(eventsAtSwitch, ElementsAre("Installer Started"));
     ASSERT_TRUE(reaches(InstallationState::allSet));
     EXPECT_TRUE(descriptorIn(QVBrowser::chrome(), core::userDomain));
     EXPECT_TRUE(descriptorIn(QVBrowser::edge(), core::userDomain));
