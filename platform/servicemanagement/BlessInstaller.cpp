@@ -11,13 +11,6 @@
 #include "platform/servicemanagement/SystemdUnits.h"
 #include "platform/servicemanagement/TrustedFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace platform::servicemanagement {
 
 namespace fs = std::filesystem;
@@ -65,22 +58,13 @@ void BlessInstaller::install(const fs::path& bundlePath, const std::string& labe
     const auto unitsFolder = ensureTrustedFolder(units);
     ensureTrustedFolder(platformRoot / "run");
 
-    const int source = ::open(helper.executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (source < 0)
-        throw serviceManagementError(SMErrorCode::toolNotValid, "Could not open the helper: " + std::string(std::strerror(errno)));
     // What is checked is the root-only copy, which nobody can change before it is put in place. Its
     // program bytes are hashed as they are written, not read back.
     StagedFile copy(helperFolder, helperDestination);
-    codesign::ProgramHasher programHasher(source);
-    try {
-        copy.copyFrom(source, [&programHasher](std::string_view piece) {
-            programHasher.add({reinterpret_cast<const unsigned char*>(piece.data()), piece.size()});
-        });
-    } catch (...) {
-        ::close(source);
-        throw;
-    }
-    ::close(source);
+    codesign::ProgramHasher programHasher(helper.file.get());
+    copy.copyFrom(helper.file.get(), [&programHasher](std::string_view piece) {
+        programHasher.add({reinterpret_cast<const unsigned char*>(piece.data()), piece.size()});
+    });
     copy.finish(0755);
     verifyAsWritten(copy.descriptor(), programHasher.finish(copy.descriptor()));
     checkHelperSignature(copy.descriptor(), helper);

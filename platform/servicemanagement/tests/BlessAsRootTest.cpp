@@ -295,7 +295,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   ::lchown((root / "att/ld").c_str(), otherUser, otherUser);
                                   fs::create_directories(root / "Library");
                                   fs::create_directory_symlink(root / "att/ld", root / "Library/LaunchDaemons");
-                              }}),
+                              }},
+                      Refusal{"helperInAFolderReachedByALink", daemonLabel, "daemon", "bless_probe", 5, std::nullopt,
+                              [](const fs::path&, const fs::path& bundle) {
+                                  const fs::path elsewhere = bundle.parent_path() / "Library";
+                                  fs::rename(bundle / "Contents/Library", elsewhere);
+                                  fs::create_directory_symlink(elsewhere, bundle / "Contents/Library");
+                              },
+                              std::string("The bundle carries no helper ") + daemonLabel}),
     [](const ::testing::TestParamInfo<Refusal>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BlessAsRootTest, refusesARootThatOthersCanWrite)

@@ -386,6 +386,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SealCase{"replacedBeforeTheBlessHelpersCheck", BlessTestBed::InfoPlistEdit::replaceFile, "helper"}),
     [](const ::testing::TestParamInfo<SealCase>& testCase) { return std::string(testCase.param.name); });
 
+/// What a caller can put at its bundle's Info.plist for root to open.
+struct UnreadableInfoPlistCase {
+    const char* name;
+    void (*plant)(const fs::path& infoPlist);
+};
+
+class UnreadableInfoPlistTest : public PolkitTest, public ::testing::WithParamInterface<UnreadableInfoPlistCase> {};
+
+TEST_P(UnreadableInfoPlistTest, theBlessHelperAnswersOneMessageForAnyBundleItCannotRead)
+{
+    // Run past the application's own checks, which read its Info.plist as its own user.
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const fs::path bundle = bed.makeBundle(buildFolder() / "daemon/qvinstallerd");
+    fs::remove(bundle / "Contents/Info.plist");
+    GetParam().plant(bundle / "Contents/Info.plist");
+    const auto probe = bed.probe(bundle, PolkitSandbox::asUser({"/usr/bin/env"}));
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    EXPECT_EQ(ask(*probe, "helper " + std::string(daemonLabel)),
+              "error CFErrorDomainLaunchd 3 The bundle's Info.plist is not vouched for by its program's signature");
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plantings, UnreadableInfoPlistTest,
+    ::testing::Values(UnreadableInfoPlistCase{"linkToAFileOutOfSight",
+                                              [](const fs::path& infoPlist) {
+                                                  const fs::path secret = infoPlist.parent_path().parent_path().parent_path() / "secret";
+                                                  std::ofstream(secret) << "root's alone";
+                                                  ::chmod(secret.c_str(), 0600);
+                                                  fs::create_symlink(secret, infoPlist);
+                                              }},
+                      UnreadableInfoPlistCase{"linkToNothing",
+                                              [](const fs::path& infoPlist) { fs::create_symlink("/nonexistent", infoPlist); }},
+                      UnreadableInfoPlistCase{"fifoNoOneWrites",
+                                              [](const fs::path& infoPlist) { ::mkfifo(infoPlist.c_str(), 0644); }}),
+    [](const ::testing::TestParamInfo<UnreadableInfoPlistCase>& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(PolkitTest, theBlessHelperRefusesAConfigurationOthersCanChange)
 {
     PolkitSandbox sandbox({.rules = allowUser});
