@@ -57,11 +57,6 @@ void resetInheritedState()
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal)
         ::sigaction(signal, &standard, nullptr);
-    // Past a file-size limit that cannot be lifted, a write fails and the copy is abandoned cleanly
-    // instead of the process being killed with its temporary file in place.
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignored, nullptr);
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -192,6 +192,9 @@ TEST_F(BlessAsRootTest, theDaemonRunsDetachedInASessionItDoesNotLeadWithOnlyTheP
     EXPECT_EQ(fs::read_symlink(process + "/cwd"), "/");
     for (const char* standard : {"0", "1", "2"})
         EXPECT_EQ(fs::read_symlink(process + "/fd/" + standard), "/dev/null") << standard;
+    // Whatever blessing itself ignores while it writes stays with blessing.
+    const std::string status = readText(process + "/status");
+    EXPECT_THAT(status, HasSubstr("\nSigIgn:\t0000000000000000\n"));
 }
 
 TEST_F(BlessAsRootTest, aHelperThatCannotRunIsReportedNotStarted)

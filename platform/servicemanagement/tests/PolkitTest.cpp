@@ -324,7 +324,7 @@ TEST_P(InheritedStateTest, whatTheCallerLeftInItsProcessDoesNotReachRoot)
               std::vector<fs::path>{bed.blessedHelper()});
     const pid_t daemon = processRunning(bed.blessedHelper());
     ASSERT_NE(daemon, 0);
-    EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigIgn")));
+    EXPECT_EQ(std::stoull(statusLine(daemon, "SigIgn"), nullptr, 16), 0u) << "the daemon starts with signals ignored";
     EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigBlk")));
     EXPECT_EQ(openFilesLimit(daemon), serviceOpenFilesLimit());
     EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
@@ -338,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InheritedStateCase{"fewDescriptors", {"/bin/sh", "-c", "ulimit -Sn 40; exec \"$0\""}},
                       InheritedStateCase{"fileSizeLimit", {"/bin/sh", "-c", "ulimit -Sf 64; exec \"$0\""}},
                       InheritedStateCase{"terminationIgnored", {"/bin/sh", "-c", "trap '' TERM; exec \"$0\""}},
+                      InheritedStateCase{"fileSizeSignalIgnored", {"/bin/sh", "-c", "trap '' XFSZ; exec \"$0\""}},
                       InheritedStateCase{"terminationBlocked",
                                          {"/usr/bin/python3", "-c",
                                           "import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM]); "
