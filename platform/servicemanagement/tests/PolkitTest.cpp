@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 
 #include <linux/capability.h>
+#include <linux/ioprio.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -262,6 +266,11 @@ std::string statusLine(pid_t pid, const std::string& key)
     return {};
 }
 
+bool hasCapability(int capability)
+{
+    return (std::stoull(statusLine(::getpid(), "CapEff"), nullptr, 16) & (1ull << capability)) != 0;
+}
+
 /// The soft limit of open files of a process.
 rlim_t openFilesLimit(pid_t pid)
 {
@@ -275,8 +284,7 @@ rlim_t serviceOpenFilesLimit()
 {
     rlimit own {};
     ::getrlimit(RLIMIT_NOFILE, &own);
-    const bool raisesLimits = (std::stoull(statusLine(::getpid(), "CapEff"), nullptr, 16) & (1ull << CAP_SYS_RESOURCE)) != 0;
-    return raisesLimits ? 65536 : std::min<rlim_t>(65536, own.rlim_max);
+    return hasCapability(CAP_SYS_RESOURCE) ? 65536 : std::min<rlim_t>(65536, own.rlim_max);
 }
 
 pid_t processRunning(const fs::path& program)
@@ -292,6 +300,25 @@ pid_t processRunning(const fs::path& program)
 bool blocksOrIgnoresTerm(const std::string& hexMask)
 {
     return (std::stoull(hexMask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+}
+
+/// Expects the process to run at the system's default priorities on every processor this test may
+/// use. Without CAP_SYS_NICE (a container's root) a lowered priority cannot be raised again.
+void expectDefaultScheduling(pid_t process)
+{
+    if (hasCapability(CAP_SYS_NICE)) {
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(process)), 0);
+        EXPECT_EQ(::sched_getscheduler(process), SCHED_OTHER);
+    }
+    const long ioPriority = ::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, process);
+    EXPECT_NE(IOPRIO_PRIO_CLASS(ioPriority), IOPRIO_CLASS_IDLE);
+    cpu_set_t own;
+    cpu_set_t its;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    ASSERT_EQ(::sched_getaffinity(process, sizeof its, &its), 0);
+    cpu_set_t shared;
+    CPU_AND(&shared, &own, &its);
+    EXPECT_TRUE(CPU_EQUAL(&shared, &own)) << "runs on " << CPU_COUNT(&its) << " of " << CPU_COUNT(&own) << " processors";
 }
 
 struct InheritedStateCase {
@@ -327,6 +354,7 @@ TEST_P(InheritedStateTest, whatTheCallerLeftInItsProcessDoesNotReachRoot)
     EXPECT_EQ(std::stoull(statusLine(daemon, "SigIgn"), nullptr, 16), 0u) << "the daemon starts with signals ignored";
     EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigBlk")));
     EXPECT_EQ(openFilesLimit(daemon), serviceOpenFilesLimit());
+    expectDefaultScheduling(daemon);
     EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
     EXPECT_EQ(probe->finish(), 0);
 }
@@ -339,6 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InheritedStateCase{"fileSizeLimit", {"/bin/sh", "-c", "ulimit -Sf 64; exec \"$0\""}},
                       InheritedStateCase{"terminationIgnored", {"/bin/sh", "-c", "trap '' TERM; exec \"$0\""}},
                       InheritedStateCase{"fileSizeSignalIgnored", {"/bin/sh", "-c", "trap '' XFSZ; exec \"$0\""}},
+                      InheritedStateCase{"lowestPriority", {"/usr/bin/nice", "-n", "19"}},
+                      InheritedStateCase{"idleScheduler", {"/usr/bin/chrt", "--idle", "0"}},
+                      InheritedStateCase{"idleDiskScheduler", {"/usr/bin/ionice", "-c", "3"}},
+                      InheritedStateCase{"oneProcessor", {"/usr/bin/taskset", "-c", "0"}},
                       InheritedStateCase{"terminationBlocked",
                                          {"/usr/bin/python3", "-c",
                                           "import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM]); "
