@@ -1,6 +1,7 @@
 #include "qvblesshelper/BlessHelperConfiguration.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
 #include "platform/servicemanagement/TrustedFolder.h"
 
@@ -22,23 +23,21 @@ namespace {
     throw serviceManagementError(SMErrorCode::internalFailure, "The configuration " + file.string() + " " + why);
 }
 
+// Read relative to its folder as proved: a path read first and proved after could name two files.
 std::string readTrusted(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const auto folder = trustedFolder(file.parent_path());
+    const platform::posix::UniqueFd fd(::openat(folder->fd(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         unusable(file, "cannot be read");
     struct stat status {};
-    std::string text;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
-        char buffer[4096];
-        ssize_t read = 0;
-        while ((read = ::read(fd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<std::size_t>(read));
-    } else {
-        ::close(fd);
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         unusable(file, "is not root's alone");
-    }
-    ::close(fd);
+    std::string text;
+    char buffer[4096];
+    ssize_t read = 0;
+    while ((read = ::read(fd.get(), buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(read));
     return text;
 }
 
@@ -47,7 +46,6 @@ std::string readTrusted(const std::filesystem::path& file)
 BlessHelperConfiguration BlessHelperConfiguration::load(const std::filesystem::path& file)
 {
     const std::string text = readTrusted(file);
-    ensureTrustedFolder(file.parent_path());
     PropertyList plist;
     try {
         plist = PropertyList::fromXml(text);

@@ -11,6 +11,7 @@
 #include "qvblesshelper/BlessHelperConfiguration.h"
 #include "qvblesshelper/CallerProcess.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
 {
     // pkexec hands over its caller's umask, limits and signal state; none of it may shape what root does.
     resetInheritedState();
+    // Past a file-size limit that cannot be lifted, a write fails and the copy is abandoned cleanly
+    // instead of this process being killed with its temporary file in place. The daemon it starts gets
+    // every signal at its default again.
+    ::signal(SIGXFSZ, SIG_IGN);
     ::clearenv();
     platform::log::Logging::setPlatformSubsystem(qv::build::logSubsystem);
     try {

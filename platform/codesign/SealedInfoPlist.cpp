@@ -12,6 +12,15 @@ namespace {
 // An information property list is a few kilobytes; anything near this is not one.
 constexpr std::uint64_t largestInfoPlist = 1 << 20;
 
+const std::vector<unsigned char>& sealedInfoPlistHash(const VerifiedSignature& program)
+{
+    const auto& sealed = program.codeDirectory.infoPlistHash;
+    if (!sealed)
+        throw CodeSigningError(CodeSigningFailure::infoPlistNotSealed,
+                               "the signature of \"" + program.codeDirectory.identifier + "\" seals no Info.plist");
+    return *sealed;
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> enclosingBundle(const std::filesystem::path& executable)
@@ -25,17 +34,21 @@ std::optional<std::filesystem::path> enclosingBundle(const std::filesystem::path
 
 std::string readSealedInfoPlist(const VerifiedSignature& program, const std::filesystem::path& bundle)
 {
-    const auto& sealed = program.codeDirectory.infoPlistHash;
-    if (!sealed)
-        throw CodeSigningError(CodeSigningFailure::infoPlistNotSealed,
-                               "the signature of \"" + program.codeDirectory.identifier + "\" seals no Info.plist");
+    // A signature that seals none says so before any file is looked for.
+    sealedInfoPlistHash(program);
     const posix::UniqueFd file = openReadable(bundle / "Contents/Info.plist");
-    const FileBytes reader(file.get());
+    return readSealedInfoPlist(program, file.get());
+}
+
+std::string readSealedInfoPlist(const VerifiedSignature& program, int infoPlist)
+{
+    const auto& sealed = sealedInfoPlistHash(program);
+    const FileBytes reader(infoPlist);
     const std::uint64_t size = reader.size();
     if (size > largestInfoPlist)
         throw CodeSigningError(CodeSigningFailure::infoPlistNotSealed, "the bundle's Info.plist is too large");
     const auto bytes = reader.read(0, size);
-    if (sha256(bytes) != *sealed)
+    if (sha256(bytes) != sealed)
         throw CodeSigningError(CodeSigningFailure::infoPlistNotSealed,
                                "the bundle's Info.plist is not the one the signature of \"" + program.codeDirectory.identifier + "\" sealed");
     return std::string(bytes.begin(), bytes.end());

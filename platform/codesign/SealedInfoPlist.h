@@ -16,5 +16,7 @@ std::optional<std::filesystem::path> enclosingBundle(const std::filesystem::path
 /// seals no information property list or the file differs from the one it sealed. What is answered is
 /// what was checked, whatever happens to the file afterwards.
 std::string readSealedInfoPlist(const VerifiedSignature& program, const std::filesystem::path& bundle);
+/// The same for the bundle's `Contents/Info.plist` opened by the caller, as `infoPlist`.
+std::string readSealedInfoPlist(const VerifiedSignature& program, int infoPlist);
 
 } // namespace platform::codesign

@@ -16,14 +16,17 @@ struct FolderTrustPolicy {
     /// Whether a folder that its group or others may write to can be passed.
     enum class SharedFolders {
         refused,
-        /// When it is sticky (as /tmp is), others may add entries but not replace root's.
-        allowedWhenSticky,
+        /// On the way, when it is sticky (as /tmp is): others may add entries there but not replace
+        /// root's. Never the folder reached, where what others add would sit beside what is written.
+        allowedOnTheWayWhenSticky,
     };
     /// What is done with a link in place of a folder below the start.
     enum class Links {
         /// Refused with ELOOP, never followed.
         refused,
-        /// Followed when the link itself is root's; what it leads to is proved as any folder.
+        /// Followed when the link itself is root's: its target is walked from `/` (or from the folder
+        /// holding the link, when relative), every folder on that way proved by the same rules and
+        /// every link on it followed only on the same terms, at most 40 in one walk.
         followedWhenRoots,
     };
     /// Where the walk starts.
@@ -50,8 +53,8 @@ struct FolderTrustPolicy {
         none,
         /// The folders stay open and watched (`VerifiedFolderCache`): a later walk passes a kept
         /// folder without a system call while no change that could alter the walk was noticed, and
-        /// proves it again with one `fstatat` otherwise. Sound only where shared folders are
-        /// refused, so that no one but a folder's owner can change it.
+        /// proves it again with one `fstatat` otherwise. Sound only where shared folders and links are
+        /// refused, so that no one but a folder's owner can change it and its path names it.
         watched,
     };
 
@@ -77,10 +80,10 @@ inline constexpr FolderTrustPolicy machineFolderTrust{
 
 /// The folders root blesses helpers and writes service files into, anywhere on the system: checked
 /// once per blessing from `/`, through the system's own links (such as /var/run) and sticky folders
-/// (such as /tmp).
+/// (such as /tmp) on the way.
 inline constexpr FolderTrustPolicy serviceFolderTrust{
     .owner = FolderTrustPolicy::Owner::root,
-    .sharedFolders = FolderTrustPolicy::SharedFolders::allowedWhenSticky,
+    .sharedFolders = FolderTrustPolicy::SharedFolders::allowedOnTheWayWhenSticky,
     .links = FolderTrustPolicy::Links::followedWhenRoots,
     .start = FolderTrustPolicy::Start::fileSystemRoot,
     .handles = FolderTrustPolicy::Handles::readable,

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <utility>
+#include <vector>
 
 namespace platform::filesystem {
 
@@ -21,6 +23,9 @@ Reason reasonForFailedOpen(int error)
 {
     return error == ENOTDIR ? Reason::notAFolder : Reason::unreachable;
 }
+
+/// As many links as the system follows in one lookup.
+constexpr int maxLinks = 40;
 
 } // namespace
 
@@ -45,7 +50,7 @@ std::optional<Reason> TrustedFolderWalker::distrust(const struct stat& info) con
         return Reason::anotherUsersFolder;
     const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     const bool sticky = (info.st_mode & S_ISVTX) != 0;
-    if (othersMayWrite && !(sticky && policy_.sharedFolders == FolderTrustPolicy::SharedFolders::allowedWhenSticky))
+    if (othersMayWrite && !(sticky && policy_.sharedFolders == FolderTrustPolicy::SharedFolders::allowedOnTheWayWhenSticky))
         return Reason::openToOthers;
     return std::nullopt;
 }
@@ -109,6 +114,50 @@ std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::openStart(const fs::p
     return folder;
 }
 
+/// The folders a walk went through, from its start (or from `/`, where a link's target starts there)
+/// to the one it stands in, each open and proved, with the names it took: a link's `..` climbs back to
+/// the folder below, as the system's own lookup does. The path it stands at is made only when asked,
+/// which a walk through kept folders never does.
+class TrustedFolderWalker::Way {
+public:
+    Way(std::shared_ptr<const VerifiedFolder> start, const fs::path& path) { restart(std::move(start), path); }
+
+    const std::shared_ptr<const VerifiedFolder>& folder() const { return folders_.back(); }
+    std::size_t depth() const { return folders_.size(); }
+    fs::path path() const
+    {
+        fs::path path = start_;
+        for (const auto& name : names_)
+            path /= name;
+        return path;
+    }
+
+    void enter(std::shared_ptr<const VerifiedFolder> folder, const std::string& name)
+    {
+        folders_.push_back(std::move(folder));
+        names_.push_back(name);
+    }
+    void leave()
+    {
+        folders_.pop_back();
+        names_.pop_back();
+    }
+    void restart(std::shared_ptr<const VerifiedFolder> start, const fs::path& path)
+    {
+        start_ = path;
+        folders_.assign(1, std::move(start));
+        names_.clear();
+    }
+
+    /// Links followed so far, against the system's own limit.
+    int linksFollowed = 0;
+
+private:
+    fs::path start_;
+    std::vector<std::shared_ptr<const VerifiedFolder>> folders_;
+    std::vector<std::string> names_;
+};
+
 // With a cache, a walk passes a kept folder without a system call while no change that could alter
 // a walk was noticed since it was proved: the folders are trusted owners' and closed to others, so
 // only their owner can change them, and every change of their owner, mode or place, and every entry
@@ -120,52 +169,60 @@ std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::openStart(const fs::p
 std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::walk(const Start& start, std::span<const std::string> components,
                                                                 std::optional<mode_t> createMissing) const
 {
-    auto folder = start.folder;
+    Way way(start.folder, start_);
     std::string key = start_.native();
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const std::string& name = components[i];
+    for (const std::string& name : components) {
         if (cached_) {
             key += '/';
             key += name;
             VerifiedFolderCache& cache = VerifiedFolderCache::shared();
             const auto kept = cache.find(key);
             if (kept.proven) {
-                folder = kept.folder;
+                way.enter(kept.folder, name);
                 continue;
             }
             struct stat now {};
-            if (kept.folder && ::fstatat(folder->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            if (kept.folder && ::fstatat(way.folder()->fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
                 && stillTrusted(kept.folder, now)) {
                 cache.markProven(key, start.generation);
-                folder = kept.folder;
+                way.enter(kept.folder, name);
                 continue;
             }
         }
-        fs::path reached = start_;
-        for (std::size_t j = 0; j <= i; ++j)
-            reached /= components[j];
-        folder = step(*folder, name, reached, createMissing, key, start.generation);
+        step(way, name, createMissing, key, start.generation);
     }
-    return folder;
+    proveDestination(way);
+    return way.folder();
 }
 
 // A folder opened afresh is watched before it is proved, so no change after the proof goes unnoticed.
-std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::step(const VerifiedFolder& parent, const std::string& name,
-                                                                const fs::path& reached, std::optional<mode_t> createMissing,
-                                                                const std::string& key, std::uint64_t generation) const
+void TrustedFolderWalker::step(Way& way, const std::string& name, std::optional<mode_t> createMissing,
+                               const std::string& key, std::uint64_t generation) const
 {
+    const fs::path reached = way.path() / name;
+    const int parent = way.folder()->fd();
     bool created = false;
     if (createMissing) {
         // Made closed at first and opened to its mode once it is known to be the one made here.
-        created = ::mkdirat(parent.fd(), name.c_str(), 0700) == 0;
+        created = ::mkdirat(parent, name.c_str(), 0700) == 0;
         if (!created && errno != EEXIST) {
             const int error = errno;
             throw FolderRefusal(reached, Reason::unreachable, error);
         }
     }
-    posix::UniqueFd fd(::openat(parent.fd(), name.c_str(), openFlags() | O_NOFOLLOW));
-    if (!fd.valid())
-        fd = openInPlaceOfFolder(parent.fd(), name, errno, reached);
+    posix::UniqueFd fd(::openat(parent, name.c_str(), openFlags() | O_NOFOLLOW));
+    if (!fd.valid()) {
+        const int error = errno;
+        struct stat entry {};
+        if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode))
+            throw FolderRefusal(reached, reasonForFailedOpen(error), error);
+        if (policy_.links == FolderTrustPolicy::Links::refused)
+            throw FolderRefusal(reached, Reason::link, ELOOP);
+        if (entry.st_uid != 0)
+            throw FolderRefusal(reached, Reason::anotherUsersLink, EPERM);
+        followLink(way, name, reached);
+        return;
+    }
     const auto watchedOn = cached_ ? VerifiedFolderCache::shared().watch(fd.get()) : std::nullopt;
     const struct stat info = prove(fd.get(), reached);
     if (created && ::fchmod(fd.get(), *createMissing) != 0) {
@@ -175,27 +232,60 @@ std::shared_ptr<const VerifiedFolder> TrustedFolderWalker::step(const VerifiedFo
     auto folder = std::make_shared<const VerifiedFolder>(std::move(fd), info);
     if (cached_)
         VerifiedFolderCache::shared().store(key, folder, watchedOn, generation);
-    return folder;
+    way.enter(std::move(folder), name);
 }
 
-/// What `name` leads to when opening it as a folder without following a link failed with `error`:
-/// a link the policy follows is opened through, anything else is refused.
-posix::UniqueFd TrustedFolderWalker::openInPlaceOfFolder(int parent, const std::string& name, int error,
-                                                         const fs::path& reached) const
+// Root's link is root's choice of where to go, but not of the folders it passes: letting the system
+// follow it would prove only the folder it ends in, and another user's folder on its way could send
+// it anywhere. Its target is walked step by step instead; nothing missing there is made.
+void TrustedFolderWalker::followLink(Way& way, const std::string& name, const fs::path& reached) const
 {
-    struct stat entry {};
-    if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode))
-        throw FolderRefusal(reached, reasonForFailedOpen(error), error);
-    if (policy_.links == FolderTrustPolicy::Links::refused)
-        throw FolderRefusal(reached, Reason::link, ELOOP);
-    if (entry.st_uid != 0)
-        throw FolderRefusal(reached, Reason::anotherUsersLink, EPERM);
-    posix::UniqueFd fd(::openat(parent, name.c_str(), openFlags()));
-    if (!fd.valid()) {
-        const int failure = errno;
-        throw FolderRefusal(reached, reasonForFailedOpen(failure), failure);
+    if (++way.linksFollowed > maxLinks)
+        throw FolderRefusal(reached, Reason::unreachable, ELOOP);
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(way.folder()->fd(), name.c_str(), text, sizeof text);
+    if (length < 0 || static_cast<std::size_t>(length) == sizeof text) {
+        const int error = length < 0 ? errno : ENAMETOOLONG;
+        throw FolderRefusal(reached, Reason::unreachable, error);
     }
-    return fd;
+    const fs::path target(std::string(text, static_cast<std::size_t>(length)));
+    if (target.is_absolute()) {
+        if (start_ != "/")
+            throw FolderRefusal(reached, Reason::outsideTheStart, EPERM);
+        way.restart(openStart(start_, 0), start_);
+    }
+    for (const auto& part : target.relative_path()) {
+        const std::string component = part.string();
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..")
+            climb(way);
+        else
+            step(way, component, std::nullopt, {}, 0);
+    }
+}
+
+// `..` of `/` is `/`; above any other start lies what the walk does not prove.
+void TrustedFolderWalker::climb(Way& way) const
+{
+    if (way.depth() > 1)
+        way.leave();
+    else if (way.path() != "/")
+        throw FolderRefusal(way.path() / "..", Reason::outsideTheStart, EPERM);
+}
+
+// Others may add entries to a sticky folder: passed on the way, it is no place for root to write in.
+void TrustedFolderWalker::proveDestination(const Way& way) const
+{
+    if (policy_.sharedFolders != FolderTrustPolicy::SharedFolders::allowedOnTheWayWhenSticky)
+        return;
+    struct stat info {};
+    if (::fstat(way.folder()->fd(), &info) != 0) {
+        const int error = errno;
+        throw FolderRefusal(way.path(), Reason::unreachable, error);
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw FolderRefusal(way.path(), Reason::openToOthers, EPERM);
 }
 
 bool TrustedFolderWalker::keptUnchanged(const std::string& path) const

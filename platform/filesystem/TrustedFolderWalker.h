@@ -18,9 +18,10 @@ namespace platform::filesystem {
 
 /// Reaches a folder the way a privileged process must when others may have planted links or loosened
 /// modes on the way: from where its policy starts, every folder is opened relative to the one above
-/// (`openat`, a link not followed unless the policy follows it) and proved against the policy on the
-/// open descriptor, so that what was proved is what is used. The folder reached is handed back open;
-/// the caller works relative to it.
+/// (`openat`, never following a link) and proved against the policy on the open descriptor, so that
+/// what was proved is what is used. A link the policy follows is read and walked the same way, every
+/// folder on its way proved as any other. The folder reached is handed back open; the caller works
+/// relative to it.
 ///
 /// A folder that is not passed throws `FolderRefusal`, naming the folder and the reason.
 class TrustedFolderWalker {
@@ -55,12 +56,14 @@ public:
     struct stat prove(int fd, const std::filesystem::path& folder) const;
 
 private:
+    class Way;
+
     std::shared_ptr<const VerifiedFolder> openStart(const std::filesystem::path& path, std::uint64_t generation) const;
-    std::shared_ptr<const VerifiedFolder> step(const VerifiedFolder& parent, const std::string& name,
-                                               const std::filesystem::path& reached, std::optional<mode_t> createMissing,
-                                               const std::string& key, std::uint64_t generation) const;
-    posix::UniqueFd openInPlaceOfFolder(int parent, const std::string& name, int error,
-                                        const std::filesystem::path& reached) const;
+    void step(Way& way, const std::string& name, std::optional<mode_t> createMissing, const std::string& key,
+              std::uint64_t generation) const;
+    void followLink(Way& way, const std::string& name, const std::filesystem::path& reached) const;
+    void climb(Way& way) const;
+    void proveDestination(const Way& way) const;
     std::optional<FolderRefusal::Reason> distrust(const struct stat& info) const;
     bool stillTrusted(const std::shared_ptr<const VerifiedFolder>& kept, const struct stat& info) const;
     std::vector<std::string> componentsBelowStart(const std::filesystem::path& folder) const;

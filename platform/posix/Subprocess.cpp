@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -195,12 +196,21 @@ pid_t cloneBlocked(int (*body)(void*), char* stack, int flags, Launch& launch, i
     return pid;
 }
 
-int reap(pid_t pid)
+/// The wait status of the child `pid`, once it ended; nothing, and the errno in `error`, when the wait
+/// failed. The kernel reaps the children itself, their status lost, of a process that ignores SIGCHLD
+/// (a disposition kept across exec, so one chosen by whoever started this process): the wait fails
+/// with ECHILD once the child ended.
+std::optional<int> reap(pid_t pid, int& error)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        if (::waitpid(pid, &status, 0) == pid)
+            return status;
+        if (errno != EINTR) {
+            error = errno;
+            return std::nullopt;
+        }
     }
-    return status;
 }
 
 } // namespace
@@ -214,12 +224,14 @@ Subprocess Subprocess::start(const Options& options)
     const pid_t pid = cloneBlocked(runChild, stacks.top(0), CLONE_PIDFD, launch, &pidfd);
     if (pid < 0)
         throw std::system_error(errno, std::generic_category(), "clone");
-    Subprocess child(pid, UniqueFd(pidfd));
+    UniqueFd ownPidfd(pidfd);
     if (launch.failure != 0) {
-        child.wait();
+        // The program's failure is what the caller hears, whatever the wait for the child says.
+        int ignored = 0;
+        reap(pid, ignored);
         throw std::system_error(launch.failure, std::generic_category(), options.arguments.front());
     }
-    return child;
+    return Subprocess(pid, std::move(ownPidfd));
 }
 
 void Subprocess::startDetached(const Options& options)
@@ -232,7 +244,9 @@ void Subprocess::startDetached(const Options& options)
     const pid_t parent = cloneBlocked(runDetachingParent, stacks.top(1), 0, launch, nullptr);
     if (parent < 0)
         throw std::system_error(errno, std::generic_category(), "clone");
-    reap(parent);
+    // The parent's own status says nothing: whether the program runs is in the launch.
+    int ignored = 0;
+    reap(parent, ignored);
     if (launch.failure != 0)
         throw std::system_error(launch.failure, std::generic_category(), options.arguments.front());
 }
@@ -256,14 +270,19 @@ Subprocess::~Subprocess()
 {
     if (pid_ > 0 && !status_) {
         signal(SIGKILL);
-        wait();
+        int ignored = 0;
+        reap(pid_, ignored);
     }
 }
 
 int Subprocess::wait()
 {
     if (!status_) {
-        status_ = reap(pid_);
+        int error = 0;
+        const auto status = reap(pid_, error);
+        if (!status)
+            throw std::system_error(error, std::generic_category(), "wait");
+        status_ = status;
         pidfd_.reset();
     }
     return *status_;

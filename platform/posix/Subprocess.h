@@ -51,7 +51,8 @@ public:
     /// leaves as soon as it runs), in the folder `/`; returns once it runs. Nothing of it is left to
     /// reap. Throws as `start` does.
     static void startDetached(const Options& options);
-    /// Runs the program to its end with its standard output on a pipe read here. Throws as `start`.
+    /// Runs the program to its end with its standard output on a pipe read here. Throws as `start`
+    /// and `wait` do.
     static SubprocessOutput readOutput(Options options);
 
     Subprocess(Subprocess&& other) noexcept;
@@ -63,7 +64,8 @@ public:
     pid_t pid() const { return pid_; }
 
     /// Blocks until the child ends and reaps it; answers its wait status (`WIFEXITED`, ...). Once it
-    /// is reaped, answers the same status again.
+    /// is reaped, answers the same status again. Throws `std::system_error` when its status cannot be
+    /// had (this process ignores SIGCHLD, or another wait took it): no status is made up for it.
     int wait();
     /// As `wait`, but nothing when the child still runs after `limit`.
     std::optional<int> waitFor(std::chrono::milliseconds limit);

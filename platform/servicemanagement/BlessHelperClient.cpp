@@ -34,7 +34,8 @@ void BlessHelperClient::bless(const std::string& label)
     try {
         ended = posix::Subprocess::readOutput({.arguments = {"/usr/bin/pkexec", "--disable-internal-agent", helperPath(), label}});
     } catch (const std::system_error& failure) {
-        throw serviceManagementError(SMErrorCode::internalFailure, "Could not run pkexec: " + failure.code().message());
+        // Without its end, whatever the bless helper did is unknown: never taken for a success.
+        throw serviceManagementError(SMErrorCode::internalFailure, "Could not run pkexec to its end: " + failure.code().message());
     }
     const auto& [status, report] = ended;
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -11,13 +11,6 @@
 #include "platform/servicemanagement/SystemdUnits.h"
 #include "platform/servicemanagement/TrustedFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace platform::servicemanagement {
 
 namespace fs = std::filesystem;
@@ -60,41 +53,34 @@ void BlessInstaller::install(const fs::path& bundlePath, const std::string& labe
     const fs::path helperDestination = helperPath(platformRoot, label);
     const fs::path plistDestination = launchdPlistPath(platformRoot, label);
     const fs::path units = unitFolder(platformRoot);
-    for (const auto& folder : {helperDestination.parent_path(), plistDestination.parent_path(), units, platformRoot / "run"})
-        ensureTrustedFolder(folder);
+    const auto helperFolder = ensureTrustedFolder(helperDestination.parent_path());
+    const auto plistFolder = ensureTrustedFolder(plistDestination.parent_path());
+    const auto unitsFolder = ensureTrustedFolder(units);
+    ensureTrustedFolder(platformRoot / "run");
 
-    const int source = ::open(helper.executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (source < 0)
-        throw serviceManagementError(SMErrorCode::toolNotValid, "Could not open the helper: " + std::string(std::strerror(errno)));
     // What is checked is the root-only copy, which nobody can change before it is put in place. Its
     // program bytes are hashed as they are written, not read back.
-    StagedFile copy(helperDestination);
-    codesign::ProgramHasher programHasher(source);
-    try {
-        copy.copyFrom(source, [&programHasher](std::string_view piece) {
-            programHasher.add({reinterpret_cast<const unsigned char*>(piece.data()), piece.size()});
-        });
-    } catch (...) {
-        ::close(source);
-        throw;
-    }
-    ::close(source);
+    StagedFile copy(helperFolder, helperDestination);
+    codesign::ProgramHasher programHasher(helper.file.get());
+    copy.copyFrom(helper.file.get(), [&programHasher](std::string_view piece) {
+        programHasher.add({reinterpret_cast<const unsigned char*>(piece.data()), piece.size()});
+    });
     copy.finish(0755);
     verifyAsWritten(copy.descriptor(), programHasher.finish(copy.descriptor()));
     checkHelperSignature(copy.descriptor(), helper);
-    checkAuthorizedClient(copy.temporaryPath(), callerExecutable);
+    checkAuthorizedClient(copy.descriptor(), callerExecutable);
 
-    PropertyList launchdPlist = embeddedLaunchdPlist(copy.temporaryPath(), label);
+    PropertyList launchdPlist = embeddedLaunchdPlist(copy.descriptor(), label);
     launchdPlist.set("Program", helperDestination.string());
     const SystemdUnits systemdUnits = SystemdUnits::make(launchdPlist, platformRoot);
 
-    StagedFile plist(plistDestination);
+    StagedFile plist(plistFolder, plistDestination);
     plist.write(launchdPlist.toXml());
     plist.finish(0644);
-    StagedFile socketUnit(units / (label + ".socket"));
+    StagedFile socketUnit(unitsFolder, units / (label + ".socket"));
     socketUnit.write(systemdUnits.socketUnit);
     socketUnit.finish(0644);
-    StagedFile serviceUnit(units / (label + ".service"));
+    StagedFile serviceUnit(unitsFolder, units / (label + ".service"));
     serviceUnit.write(systemdUnits.serviceUnit);
     serviceUnit.finish(0644);
 

@@ -3,12 +3,12 @@
 #include "platform/codesign/SealedInfoPlist.h"
 #include "platform/codesign/VerificationCache.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/servicemanagement/BundleFile.h"
 #include "platform/servicemanagement/ServiceManagementError.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace platform::servicemanagement {
 
@@ -29,11 +29,12 @@ PropertyList sealedInfo(const std::filesystem::path& bundlePath, int program)
 {
     try {
         const auto signature = platform::codesign::VerificationCache::shared().verify(program);
-        return PropertyList::fromXml(platform::codesign::readSealedInfoPlist(*signature, bundlePath));
-    } catch (const platform::Error& failure) {
-        throw serviceManagementError(SMErrorCode::invalidSignature,
-                                     "The bundle's Info.plist is not vouched for by its program's signature: " + failure.message());
+        const posix::UniqueFd info = openBundleFile(bundlePath, "Contents/Info.plist");
+        if (info.valid())
+            return PropertyList::fromXml(platform::codesign::readSealedInfoPlist(*signature, info.get()));
+    } catch (const platform::Error&) {
     }
+    throw serviceManagementError(SMErrorCode::invalidSignature, "The bundle's Info.plist is not vouched for by its program's signature");
 }
 
 } // namespace
@@ -48,11 +49,10 @@ BundledHelper BundledHelper::find(const std::filesystem::path& bundlePath, const
     if (requirement == nullptr || requirement->string() == nullptr)
         throw serviceManagementError(SMErrorCode::toolNotValid, "The bundle names no requirement for " + label);
 
-    const auto executable = bundlePath / "Contents/Library/LaunchServices" / label;
-    struct stat status {};
-    if (::lstat(executable.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    posix::UniqueFd file = openBundleFile(bundlePath, std::filesystem::path("Contents/Library/LaunchServices") / label);
+    if (!file.valid())
         throw serviceManagementError(SMErrorCode::toolNotValid, "The bundle carries no helper " + label);
-    return {label, executable, *requirement->string()};
+    return {label, std::move(file), *requirement->string()};
 }
 
 } // namespace platform::servicemanagement

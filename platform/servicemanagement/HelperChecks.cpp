@@ -10,9 +10,11 @@ namespace platform::servicemanagement {
 
 namespace {
 
-std::optional<PropertyList> embeddedPlist(const std::filesystem::path& file, std::string_view section)
+// The section is read from the very file open here, through its descriptor's own link, not from
+// whatever its path names by now.
+std::optional<PropertyList> embeddedPlist(int file, std::string_view section)
 {
-    const auto bytes = readElfSection(file, section);
+    const auto bytes = readElfSection("/proc/self/fd/" + std::to_string(file), section);
     if (!bytes)
         return std::nullopt;
     try {
@@ -37,7 +39,7 @@ void checkHelperSignature(int helperFile, const BundledHelper& helper)
     }
 }
 
-void checkAuthorizedClient(const std::filesystem::path& helperFile, int callerExecutable)
+void checkAuthorizedClient(int helperFile, int callerExecutable)
 {
     const auto info = embeddedPlist(helperFile, "__info_plist");
     const PropertyList* clients = info ? info->find("SMAuthorizedClients") : nullptr;
@@ -58,7 +60,7 @@ void checkAuthorizedClient(const std::filesystem::path& helperFile, int callerEx
                                  "The calling program is not among the helper's authorized clients: " + failures);
 }
 
-PropertyList embeddedLaunchdPlist(const std::filesystem::path& helperFile, const std::string& label)
+PropertyList embeddedLaunchdPlist(int helperFile, const std::string& label)
 {
     auto plist = embeddedPlist(helperFile, "__launchd_plist");
     if (!plist)

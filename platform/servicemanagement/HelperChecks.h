@@ -3,7 +3,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/servicemanagement/BundledHelper.h"
 
-#include <filesystem>
+#include <string>
 
 namespace platform::servicemanagement {
 
@@ -12,11 +12,11 @@ namespace platform::servicemanagement {
 void checkHelperSignature(int helperFile, const BundledHelper& helper);
 
 /// Throws `invalidSignature` unless the open caller's executable satisfies one of the requirements
-/// in the helper's embedded `SMAuthorizedClients`.
-void checkAuthorizedClient(const std::filesystem::path& helperFile, int callerExecutable);
+/// in the open helper's embedded `SMAuthorizedClients`.
+void checkAuthorizedClient(int helperFile, int callerExecutable);
 
-/// The helper's embedded launchd property list; throws `invalidPlist` when it has none, or one whose
-/// `Label` is not the helper's label or that publishes no Mach service.
-PropertyList embeddedLaunchdPlist(const std::filesystem::path& helperFile, const std::string& label);
+/// The open helper's embedded launchd property list; throws `invalidPlist` when it has none, or one
+/// whose `Label` is not the helper's label or that publishes no Mach service.
+PropertyList embeddedLaunchdPlist(int helperFile, const std::string& label);
 
 } // namespace platform::servicemanagement

@@ -1,8 +1,12 @@
 #include "platform/servicemanagement/InheritedState.h"
 
+#include <linux/ioprio.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform::servicemanagement {
 
@@ -48,6 +52,23 @@ void setLimit(const Limit& limit)
     ::setrlimit(limit.resource, &most);
 }
 
+// A caller may lower its own priority, take the idle schedulers of processor or disk, or keep to one
+// processor; all of it is kept through pkexec and would hold back root's work, and the daemon's for
+// every user. Root's processes start at the system's defaults, with every processor.
+void resetScheduling()
+{
+    ::setpriority(PRIO_PROCESS, 0, 0);
+    const sched_param standard{};
+    ::sched_setscheduler(0, SCHED_OTHER, &standard);
+    ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_NONE, 0));
+    cpu_set_t every;
+    CPU_ZERO(&every);
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+        CPU_SET(processor, &every);
+    // The kernel keeps of these the processors the process may use at all.
+    ::sched_setaffinity(0, sizeof every, &every);
+}
+
 } // namespace
 
 void resetInheritedState()
@@ -57,16 +78,12 @@ void resetInheritedState()
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal)
         ::sigaction(signal, &standard, nullptr);
-    // Past a file-size limit that cannot be lifted, a write fails and the copy is abandoned cleanly
-    // instead of the process being killed with its temporary file in place.
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignored, nullptr);
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const Limit& limit : fixedLimits)
         setLimit(limit);
+    resetScheduling();
 }
 
 } // namespace platform::servicemanagement

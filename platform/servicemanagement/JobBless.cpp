@@ -42,12 +42,9 @@ void bless(std::string_view domain, const std::string& label, platform::authoriz
     }
     // Checked here first so that a helper or caller that cannot pass never reaches root, which checks again.
     const BundledHelper helper = BundledHelper::find(bundlePath, label, self.get());
-    {
-        const posix::UniqueFd helperFile = openReadable(helper.executable);
-        checkHelperSignature(helperFile.get(), helper);
-    }
-    checkAuthorizedClient(helper.executable, self.get());
-    embeddedLaunchdPlist(helper.executable, label);
+    checkHelperSignature(helper.file.get(), helper);
+    checkAuthorizedClient(helper.file.get(), self.get());
+    embeddedLaunchdPlist(helper.file.get(), label);
     BlessHelperClient::bless(label);
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/servicemanagement/ServiceManagementError.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,40 +23,68 @@ namespace {
 }
 
 constexpr std::size_t uniqueLength = 6;
+constexpr std::string_view uniqueLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string temporaryPrefix(const std::filesystem::path& destination)
+std::string temporaryPrefix(const std::string& name)
 {
-    return "." + destination.filename().string() + ".";
+    return "." + name + ".";
 }
 
 /// A process killed while it staged (a file-size limit, a signal) leaves its temporary file behind.
-void removeLeftovers(const std::filesystem::path& destination)
+void removeLeftovers(int folder, const std::string& name)
 {
-    const std::string prefix = temporaryPrefix(destination);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(destination.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + uniqueLength && name.compare(0, prefix.size(), prefix) == 0)
-            ::unlink(entry.path().c_str());
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
     }
+    const std::string prefix = temporaryPrefix(name);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view found = entry->d_name;
+        if (found.size() == prefix.size() + uniqueLength && found.starts_with(prefix))
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+/// A name no one can guess ahead, as `mkstemp` makes, for a file made relative to a folder.
+std::string uniqueName(const std::string& name)
+{
+    unsigned char random[uniqueLength];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        return {};
+    std::string unique = temporaryPrefix(name);
+    for (const unsigned char byte : random)
+        unique += uniqueLetters[byte % uniqueLetters.size()];
+    return unique;
 }
 
 } // namespace
 
-StagedFile::StagedFile(std::filesystem::path destination) : destination_(std::move(destination))
+StagedFile::StagedFile(std::shared_ptr<const platform::filesystem::VerifiedFolder> folder, std::filesystem::path destination)
+    : folder_(std::move(folder)), destination_(std::move(destination)), name_(destination_.filename().string())
 {
-    removeLeftovers(destination_);
-    std::string pattern = (destination_.parent_path() / (temporaryPrefix(destination_) + std::string(uniqueLength, 'X'))).string();
-    fd_.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+    removeLeftovers(folder_->fd(), name_);
+    // As mkstemp: another name when one was taken meanwhile, a few times.
+    for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
+        temporaryName_ = uniqueName(name_);
+        if (temporaryName_.empty())
+            fail("Could not name a file beside", destination_);
+        fd_.reset(::openat(folder_->fd(), temporaryName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd_.valid() && errno != EEXIST)
+            break;
+    }
     if (!fd_.valid())
         fail("Could not create a file beside", destination_);
-    temporary_ = pattern;
 }
 
 StagedFile::~StagedFile()
 {
     if (!committed_)
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_->fd(), temporaryName_.c_str(), 0);
 }
 
 void StagedFile::write(std::string_view bytes)
@@ -97,7 +127,7 @@ void StagedFile::finish(mode_t mode)
 
 void StagedFile::commit()
 {
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0)
+    if (::renameat(folder_->fd(), temporaryName_.c_str(), folder_->fd(), name_.c_str()) != 0)
         fail("Could not put in place", destination_);
     committed_ = true;
     // A program still open for writing cannot be run.

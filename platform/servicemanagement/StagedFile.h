@@ -1,22 +1,26 @@
 #pragma once
 
+#include "platform/filesystem/VerifiedFolder.h"
 #include "platform/posix/UniqueFd.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform::servicemanagement {
 
 /// A new file written beside its final place under a hidden temporary name, then renamed over it in
 /// one step, so that the file there is always either the old one or the complete new one. A file
-/// never committed is removed.
+/// never committed is removed. Everything is done relative to the folder as it was proved, never by
+/// its path, which could lead elsewhere by then.
 class StagedFile {
 public:
-    /// Creates the temporary file for `destination` (mode 0600); throws `internalFailure`. Temporary
-    /// files that an earlier, interrupted staging of the same destination left are removed first.
-    explicit StagedFile(std::filesystem::path destination);
+    /// Creates the temporary file for `name` in `folder` (mode 0600); `destination` is the path the
+    /// folder was reached by and the name, for messages. Throws `internalFailure`. Temporary files
+    /// that an earlier, interrupted staging of the same name left are removed first.
+    StagedFile(std::shared_ptr<const platform::filesystem::VerifiedFolder> folder, std::filesystem::path destination);
     ~StagedFile();
 
     StagedFile(const StagedFile&) = delete;
@@ -28,7 +32,6 @@ public:
     void copyFrom(int file, const std::function<void(std::string_view)>& written);
 
     int descriptor() const { return fd_.get(); }
-    const std::filesystem::path& temporaryPath() const { return temporary_; }
 
     /// Gives the written file its mode; throws `internalFailure`.
     void finish(mode_t mode);
@@ -36,8 +39,10 @@ public:
     void commit();
 
 private:
+    std::shared_ptr<const platform::filesystem::VerifiedFolder> folder_;
     std::filesystem::path destination_;
-    std::filesystem::path temporary_;
+    std::string name_;
+    std::string temporaryName_;
     posix::UniqueFd fd_;
     bool committed_ = false;
 };

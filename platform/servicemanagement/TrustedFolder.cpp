@@ -4,6 +4,7 @@
 #include "platform/servicemanagement/ServiceManagementError.h"
 
 #include <cstring>
+#include <optional>
 
 namespace platform::servicemanagement {
 
@@ -32,18 +33,28 @@ std::string refusedBecause(const FolderRefusal& refusal)
     }
 }
 
-} // namespace
-
-void ensureTrustedFolder(const std::filesystem::path& folder)
+std::shared_ptr<const platform::filesystem::VerifiedFolder> reach(const std::filesystem::path& folder, std::optional<mode_t> createMissing)
 {
     if (!folder.lexically_normal().is_absolute())
         refuse(folder, "not an absolute path");
     try {
-        // Whatever the umask: other users' clients must reach what root puts here.
-        platform::filesystem::TrustedFolderWalker(platform::filesystem::serviceFolderTrust).reach(folder, 0755);
+        return platform::filesystem::TrustedFolderWalker(platform::filesystem::serviceFolderTrust).reach(folder, createMissing);
     } catch (const FolderRefusal& refusal) {
         refuse(refusal.folder(), refusedBecause(refusal));
     }
+}
+
+} // namespace
+
+std::shared_ptr<const platform::filesystem::VerifiedFolder> ensureTrustedFolder(const std::filesystem::path& folder)
+{
+    // Whatever the umask: other users' clients must reach what root puts here.
+    return reach(folder, 0755);
+}
+
+std::shared_ptr<const platform::filesystem::VerifiedFolder> trustedFolder(const std::filesystem::path& folder)
+{
+    return reach(folder, std::nullopt);
 }
 
 } // namespace platform::servicemanagement

@@ -15,7 +15,10 @@ struct RunningApplication::State {
     pid_t pid = 0;
     std::mutex mutex;
     std::condition_variable ended;
+    bool over = false;
+    /// The wait status, or the errno of a wait that could not have it.
     std::optional<int> status;
+    int failure = 0;
 };
 
 RunningApplication RunningApplication::launch(const std::vector<std::string>& arguments)
@@ -39,9 +42,18 @@ std::optional<RunningApplication> RunningApplication::start(const std::vector<st
     auto state = std::make_shared<State>();
     state->pid = started->pid();
     std::thread([state, child = std::move(*started)]() mutable {
-        const int status = child.wait();
+        std::optional<int> status;
+        int waitFailure = 0;
+        try {
+            status = child.wait();
+        } catch (const std::system_error& error) {
+            // The kernel took its status (this process ignores SIGCHLD); it has ended all the same.
+            waitFailure = error.code().value();
+        }
         std::lock_guard lock(state->mutex);
+        state->over = true;
         state->status = status;
+        state->failure = waitFailure;
         state->ended.notify_all();
     }).detach();
     return RunningApplication(std::move(state));
@@ -55,7 +67,9 @@ pid_t RunningApplication::processIdentifier() const
 int RunningApplication::waitUntilExit() const
 {
     std::unique_lock lock(state_->mutex);
-    state_->ended.wait(lock, [this] { return state_->status.has_value(); });
+    state_->ended.wait(lock, [this] { return state_->over; });
+    if (!state_->status)
+        throw Error::posix(state_->failure);
     return *state_->status;
 }
 

@@ -19,7 +19,8 @@ public:
     static std::optional<RunningApplication> start(const std::vector<std::string>& arguments, int& failure);
 
     pid_t processIdentifier() const;
-    /// Blocks until the process ends; answers its wait status.
+    /// Blocks until the process ends; answers its wait status, or throws `platform::Error` (POSIX
+    /// domain) when its status cannot be had.
     int waitUntilExit() const;
 
 private:

@@ -45,10 +45,31 @@ struct Planting {
     Outcome serviceSocket;
 };
 
+/// A planting that puts root's link at `a/b`: the machine folders refuse any link and the socket
+/// folder opens `a/b` itself, which is no folder; the service folders follow it, to `service`.
+Planting rootsLinkAtFolder(const char* name, void (*plant)(const fs::path& base), Outcome service)
+{
+    return Planting{name, plant, refused(Reason::link, ELOOP, "a/b"), service, refused(Reason::unreachable, ENOTDIR, "a/b")};
+}
+
 void replaceByRootsLink(const fs::path& folder, const fs::path& target)
 {
     fs::rename(folder, target);
     fs::create_directory_symlink(target, folder);
+}
+
+/// Makes `link`, leading to `target`, owned by `owner`.
+void link(const fs::path& link, const fs::path& target, uid_t owner)
+{
+    fs::create_directory_symlink(target, link);
+    ::lchown(link.c_str(), owner, owner);
+}
+
+/// Puts root's link at `a/b` leading to `target`, the folder it replaces kept as `real`.
+void replaceFolderByRootsLinkTo(const fs::path& base, const fs::path& target)
+{
+    fs::rename(base / "a/b", base / "real");
+    link(base / "a/b", target, 0);
 }
 
 class PlantedFolder : public ::testing::TestWithParam<Planting> {
@@ -121,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         Planting{"StickyParent", [](const fs::path& base) { ::chmod((base / "a").c_str(), 01777); },
                  refused(Reason::openToOthers, EPERM, "a"), reached, reached},
         Planting{"StickyFolder", [](const fs::path& base) { ::chmod((base / "a/b").c_str(), 01777); },
-                 refused(Reason::openToOthers, EPERM, "a/b"), reached, refused(Reason::openToOthers, EPERM, "a/b")},
+                 refused(Reason::openToOthers, EPERM, "a/b"), refused(Reason::openToOthers, EPERM, "a/b"),
+                 refused(Reason::openToOthers, EPERM, "a/b")},
         Planting{"ParentOfAnotherUser", [](const fs::path& base) { ::chown((base / "a").c_str(), otherUser, otherUser); },
                  refused(Reason::anotherUsersFolder, EPERM, "a"), refused(Reason::anotherUsersFolder, EPERM, "a"),
                  reached},
@@ -131,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                  refused(Reason::anotherUsersFolder, EPERM, "a/b")},
         Planting{"ParentIsRootsLink", [](const fs::path& base) { replaceByRootsLink(base / "a", base / "real"); },
                  refused(Reason::link, ELOOP, "a"), reached, reached},
-        Planting{"FolderIsRootsLink", [](const fs::path& base) { replaceByRootsLink(base / "a/b", base / "real"); },
-                 refused(Reason::link, ELOOP, "a/b"), reached, refused(Reason::unreachable, ENOTDIR, "a/b")},
+        rootsLinkAtFolder("FolderIsRootsLink", [](const fs::path& base) { replaceByRootsLink(base / "a/b", base / "real"); },
+                          reached),
         Planting{"ParentIsAnotherUsersLink",
                  [](const fs::path& base) {
                      replaceByRootsLink(base / "a", base / "real");
@@ -144,7 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                      replaceByRootsLink(base / "a", base / "open");
                      ::chmod((base / "open").c_str(), 0777);
                  },
-                 refused(Reason::link, ELOOP, "a"), refused(Reason::openToOthers, EPERM, "a"), reached},
+                 refused(Reason::link, ELOOP, "a"), refused(Reason::openToOthers, EPERM, "open"), reached},
+        rootsLinkAtFolder("FolderIsRootsRelativeLinkClimbingUp",
+                          [](const fs::path& base) { replaceFolderByRootsLinkTo(base, "../real"); }, reached),
+        // Root's link leads through another user's folder, whose own link leads back to root's.
+        rootsLinkAtFolder("FolderIsRootsLinkThroughAnotherUsersFolder",
+                          [](const fs::path& base) {
+                              fs::create_directory(base / "att");
+                              ::chown((base / "att").c_str(), otherUser, otherUser);
+                              link(base / "att/ld", base / "real", otherUser);
+                              replaceFolderByRootsLinkTo(base, base / "att/ld");
+                          },
+                          refused(Reason::anotherUsersFolder, EPERM, "att")),
+        rootsLinkAtFolder("FolderIsRootsLinkToAnotherUsersLink",
+                          [](const fs::path& base) {
+                              link(base / "ld", base / "real", otherUser);
+                              replaceFolderByRootsLinkTo(base, base / "ld");
+                          },
+                          refused(Reason::anotherUsersLink, EPERM, "ld")),
+        rootsLinkAtFolder("FolderIsRootsLinkToAStickyFolder",
+                          [](const fs::path& base) {
+                              replaceFolderByRootsLinkTo(base, base / "sticky");
+                              fs::create_directory(base / "sticky");
+                              ::chmod((base / "sticky").c_str(), 01777);
+                          },
+                          refused(Reason::openToOthers, EPERM, "sticky")),
+        rootsLinkAtFolder("FolderIsALinkToItself", [](const fs::path& base) { replaceFolderByRootsLinkTo(base, "b"); },
+                          refused(Reason::unreachable, ELOOP, "a/b")),
         Planting{"FolderIsAFile",
                  [](const fs::path& base) {
                      fs::remove(base / "a/b");

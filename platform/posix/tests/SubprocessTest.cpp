@@ -45,27 +45,59 @@ protected:
     fs::path path;
 };
 
+/// What the caller does with SIGCHLD while its child runs: the kernel reaps the children of a
+/// process that ignores it, or asks not to wait for them, and drops their status.
+enum class ChildSignal { handledByDefault, ignored, notWaitedFor };
+
+/// Sets the caller's SIGCHLD disposition for as long as it lives.
+class ChildSignalDisposition {
+public:
+    explicit ChildSignalDisposition(ChildSignal disposition)
+    {
+        struct sigaction action {};
+        action.sa_handler = disposition == ChildSignal::ignored ? SIG_IGN : SIG_DFL;
+        action.sa_flags = disposition == ChildSignal::notWaitedFor ? SA_NOCLDWAIT : 0;
+        ::sigaction(SIGCHLD, &action, &previous_);
+    }
+    ~ChildSignalDisposition() { ::sigaction(SIGCHLD, &previous_, nullptr); }
+
+private:
+    struct sigaction previous_ {};
+};
+
 struct EndCase {
     const char* name;
     const char* script;
     bool exited;
     int value;
+    ChildSignal childSignal = ChildSignal::handledByDefault;
+    /// The errno of a wait that cannot have the status; none when it has it.
+    int waitError = 0;
 };
 
 class HowItEnds : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(HowItEnds, WaitAnswersTheStatus)
+TEST_P(HowItEnds, WaitAnswersTheStatusOrFails)
 {
-    const auto [status, output] = Subprocess::readOutput({.arguments = {"/bin/sh", "-c", GetParam().script}});
-    ASSERT_EQ(WIFEXITED(status), GetParam().exited) << status;
-    EXPECT_EQ(GetParam().exited ? WEXITSTATUS(status) : WTERMSIG(status), GetParam().value);
+    const ChildSignalDisposition disposition(GetParam().childSignal);
+    try {
+        const auto [status, output] = Subprocess::readOutput({.arguments = {"/bin/sh", "-c", GetParam().script}});
+        ASSERT_EQ(GetParam().waitError, 0) << "answered the status " << status;
+        ASSERT_EQ(WIFEXITED(status), GetParam().exited) << status;
+        EXPECT_EQ(GetParam().exited ? WEXITSTATUS(status) : WTERMSIG(status), GetParam().value);
+    } catch (const std::system_error& failure) {
+        EXPECT_EQ(failure.code().value(), GetParam().waitError) << failure.what();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Subprocess, HowItEnds,
                          ::testing::Values(EndCase{"Success", "exit 0", true, 0}, EndCase{"ExitCode", "exit 3", true, 3},
                                            EndCase{"HighExitCode", "exit 255", true, 255},
                                            EndCase{"Terminated", "kill -TERM $$", false, SIGTERM},
-                                           EndCase{"Killed", "kill -KILL $$", false, SIGKILL}),
+                                           EndCase{"Killed", "kill -KILL $$", false, SIGKILL},
+                                           EndCase{"WhileTheCallerIgnoresChildren", "exit 3", true, 3, ChildSignal::ignored, ECHILD},
+                                           EndCase{"WhileTheCallerDoesNotWaitForChildren", "exit 3", true, 3,
+                                                   ChildSignal::notWaitedFor, ECHILD}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct FailureCase {

@@ -192,6 +192,9 @@ TEST_F(BlessAsRootTest, theDaemonRunsDetachedInASessionItDoesNotLeadWithOnlyTheP
     EXPECT_EQ(fs::read_symlink(process + "/cwd"), "/");
     for (const char* standard : {"0", "1", "2"})
         EXPECT_EQ(fs::read_symlink(process + "/fd/" + standard), "/dev/null") << standard;
+    // Whatever blessing itself ignores while it writes stays with blessing.
+    const std::string status = readText(process + "/status");
+    EXPECT_THAT(status, HasSubstr("\nSigIgn:\t0000000000000000\n"));
 }
 
 TEST_F(BlessAsRootTest, aHelperThatCannotRunIsReportedNotStarted)
@@ -220,7 +223,13 @@ struct Refusal {
     std::string probe;
     long code;
     std::optional<BlessTestBed::InfoPlistEdit> infoPlistEdit = std::nullopt;
+    /// What else the caller lays out, in the platform root or the bundle, once the bundle is made.
+    void (*plant)(const fs::path& root, const fs::path& bundle) = nullptr;
+    /// The whole message, where it must be the same whatever the cause.
+    std::string message = "";
 };
+
+constexpr uid_t otherUser = 65534;
 
 class BlessRefusalTest : public BlessAsRootTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -246,14 +255,20 @@ TEST_P(BlessRefusalTest, refusesAndLeavesTheOlderHelperAndNothingElse)
     }
     fs::create_directories(bed.blessedHelper().parent_path());
     std::ofstream(bed.blessedHelper()) << "older helper";
-    const auto before = bed.files();
-
     const fs::path bundle = bed.makeBundle(helper, refusal.probe);
     if (refusal.infoPlistEdit)
         BlessTestBed::weakenHelperRequirement(bundle, *refusal.infoPlistEdit);
+    if (refusal.plant)
+        refusal.plant(bed.root(), bundle);
+    const auto before = bed.files();
+
     const std::string answer = blessAsRoot(bed, bundle, refusal.label);
 
-    EXPECT_THAT(answer, StartsWith("error CFErrorDomainLaunchd " + std::to_string(refusal.code) + " "));
+    const std::string refused = "error CFErrorDomainLaunchd " + std::to_string(refusal.code) + " ";
+    if (refusal.message.empty())
+        EXPECT_THAT(answer, StartsWith(refused));
+    else
+        EXPECT_EQ(answer, refused + refusal.message);
     EXPECT_EQ(readText(bed.blessedHelper()), "older helper");
     EXPECT_EQ(bed.files(), before);
 }
@@ -271,7 +286,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"requirementRewrittenForAnotherTeamsHelper", daemonLabel, "other-team", "bless_probe", 3,
                               BlessTestBed::InfoPlistEdit::rewriteInPlace},
                       Refusal{"infoPlistReplacedForAnotherTeamsHelper", daemonLabel, "other-team", "bless_probe", 3,
-                              BlessTestBed::InfoPlistEdit::replaceFile}),
+                              BlessTestBed::InfoPlistEdit::replaceFile},
+                      // Root's link leads through another user's folder, whose own link leads to a
+                      // folder of root's where the property list would land.
+                      Refusal{"launchDaemonsLinkedThroughAnotherUsersFolder", daemonLabel, "daemon", "bless_probe", 2, std::nullopt,
+                              [](const fs::path& root, const fs::path&) {
+                                  fs::create_directories(root / "elsewhere");
+                                  fs::create_directories(root / "att");
+                                  ::chown((root / "att").c_str(), otherUser, otherUser);
+                                  fs::create_directory_symlink(root / "elsewhere", root / "att/ld");
+                                  ::lchown((root / "att/ld").c_str(), otherUser, otherUser);
+                                  fs::create_directories(root / "Library");
+                                  fs::create_directory_symlink(root / "att/ld", root / "Library/LaunchDaemons");
+                              }},
+                      Refusal{"helperInAFolderReachedByALink", daemonLabel, "daemon", "bless_probe", 5, std::nullopt,
+                              [](const fs::path&, const fs::path& bundle) {
+                                  const fs::path elsewhere = bundle.parent_path() / "Library";
+                                  fs::rename(bundle / "Contents/Library", elsewhere);
+                                  fs::create_directory_symlink(elsewhere, bundle / "Contents/Library");
+                              },
+                              std::string("The bundle carries no helper ") + daemonLabel}),
     [](const ::testing::TestParamInfo<Refusal>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BlessAsRootTest, refusesARootThatOthersCanWrite)

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 
 #include <linux/capability.h>
+#include <linux/ioprio.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -262,6 +266,11 @@ std::string statusLine(pid_t pid, const std::string& key)
     return {};
 }
 
+bool hasCapability(int capability)
+{
+    return (std::stoull(statusLine(::getpid(), "CapEff"), nullptr, 16) & (1ull << capability)) != 0;
+}
+
 /// The soft limit of open files of a process.
 rlim_t openFilesLimit(pid_t pid)
 {
@@ -275,8 +284,7 @@ rlim_t serviceOpenFilesLimit()
 {
     rlimit own {};
     ::getrlimit(RLIMIT_NOFILE, &own);
-    const bool raisesLimits = (std::stoull(statusLine(::getpid(), "CapEff"), nullptr, 16) & (1ull << CAP_SYS_RESOURCE)) != 0;
-    return raisesLimits ? 65536 : std::min<rlim_t>(65536, own.rlim_max);
+    return hasCapability(CAP_SYS_RESOURCE) ? 65536 : std::min<rlim_t>(65536, own.rlim_max);
 }
 
 pid_t processRunning(const fs::path& program)
@@ -292,6 +300,25 @@ pid_t processRunning(const fs::path& program)
 bool blocksOrIgnoresTerm(const std::string& hexMask)
 {
     return (std::stoull(hexMask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+}
+
+/// Expects the process to run at the system's default priorities on every processor this test may
+/// use. Without CAP_SYS_NICE (a container's root) a lowered priority cannot be raised again.
+void expectDefaultScheduling(pid_t process)
+{
+    if (hasCapability(CAP_SYS_NICE)) {
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(process)), 0);
+        EXPECT_EQ(::sched_getscheduler(process), SCHED_OTHER);
+    }
+    const long ioPriority = ::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, process);
+    EXPECT_NE(IOPRIO_PRIO_CLASS(ioPriority), IOPRIO_CLASS_IDLE);
+    cpu_set_t own;
+    cpu_set_t its;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    ASSERT_EQ(::sched_getaffinity(process, sizeof its, &its), 0);
+    cpu_set_t shared;
+    CPU_AND(&shared, &own, &its);
+    EXPECT_TRUE(CPU_EQUAL(&shared, &own)) << "runs on " << CPU_COUNT(&its) << " of " << CPU_COUNT(&own) << " processors";
 }
 
 struct InheritedStateCase {
@@ -324,9 +351,10 @@ TEST_P(InheritedStateTest, whatTheCallerLeftInItsProcessDoesNotReachRoot)
               std::vector<fs::path>{bed.blessedHelper()});
     const pid_t daemon = processRunning(bed.blessedHelper());
     ASSERT_NE(daemon, 0);
-    EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigIgn")));
+    EXPECT_EQ(std::stoull(statusLine(daemon, "SigIgn"), nullptr, 16), 0u) << "the daemon starts with signals ignored";
     EXPECT_FALSE(blocksOrIgnoresTerm(statusLine(daemon, "SigBlk")));
     EXPECT_EQ(openFilesLimit(daemon), serviceOpenFilesLimit());
+    expectDefaultScheduling(daemon);
     EXPECT_EQ(bed.handshake(), "handshake {\"currentVersion\":\"" QV_PROJECT_VERSION "\"}");
     EXPECT_EQ(probe->finish(), 0);
 }
@@ -338,6 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
                       InheritedStateCase{"fewDescriptors", {"/bin/sh", "-c", "ulimit -Sn 40; exec \"$0\""}},
                       InheritedStateCase{"fileSizeLimit", {"/bin/sh", "-c", "ulimit -Sf 64; exec \"$0\""}},
                       InheritedStateCase{"terminationIgnored", {"/bin/sh", "-c", "trap '' TERM; exec \"$0\""}},
+                      InheritedStateCase{"fileSizeSignalIgnored", {"/bin/sh", "-c", "trap '' XFSZ; exec \"$0\""}},
+                      InheritedStateCase{"lowestPriority", {"/usr/bin/nice", "-n", "19"}},
+                      InheritedStateCase{"idleScheduler", {"/usr/bin/chrt", "--idle", "0"}},
+                      InheritedStateCase{"idleDiskScheduler", {"/usr/bin/ionice", "-c", "3"}},
+                      InheritedStateCase{"oneProcessor", {"/usr/bin/taskset", "-c", "0"}},
                       InheritedStateCase{"terminationBlocked",
                                          {"/usr/bin/python3", "-c",
                                           "import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM]); "
@@ -385,6 +418,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SealCase{"rewrittenBeforeTheBlessHelpersCheck", BlessTestBed::InfoPlistEdit::rewriteInPlace, "helper"},
                       SealCase{"replacedBeforeTheBlessHelpersCheck", BlessTestBed::InfoPlistEdit::replaceFile, "helper"}),
     [](const ::testing::TestParamInfo<SealCase>& testCase) { return std::string(testCase.param.name); });
+
+/// What a caller can put at its bundle's Info.plist for root to open.
+struct UnreadableInfoPlistCase {
+    const char* name;
+    void (*plant)(const fs::path& infoPlist);
+};
+
+class UnreadableInfoPlistTest : public PolkitTest, public ::testing::WithParamInterface<UnreadableInfoPlistCase> {};
+
+TEST_P(UnreadableInfoPlistTest, theBlessHelperAnswersOneMessageForAnyBundleItCannotRead)
+{
+    // Run past the application's own checks, which read its Info.plist as its own user.
+    PolkitSandbox sandbox({.rules = allowUser});
+    BlessTestBed bed;
+    sandbox.installBlessHelper(bed.root());
+    const fs::path bundle = bed.makeBundle(buildFolder() / "daemon/qvinstallerd");
+    fs::remove(bundle / "Contents/Info.plist");
+    GetParam().plant(bundle / "Contents/Info.plist");
+    const auto probe = bed.probe(bundle, PolkitSandbox::asUser({"/usr/bin/env"}));
+    ASSERT_EQ(ask(*probe, "create"), "status 0");
+    ASSERT_EQ(ask(*probe, "copy 3"), "status 0");
+    EXPECT_EQ(ask(*probe, "helper " + std::string(daemonLabel)),
+              "error CFErrorDomainLaunchd 3 The bundle's Info.plist is not vouched for by its program's signature");
+    EXPECT_FALSE(fs::exists(bed.root() / "Library/PrivilegedHelperTools"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plantings, UnreadableInfoPlistTest,
+    ::testing::Values(UnreadableInfoPlistCase{"linkToAFileOutOfSight",
+                                              [](const fs::path& infoPlist) {
+                                                  const fs::path secret = infoPlist.parent_path().parent_path().parent_path() / "secret";
+                                                  std::ofstream(secret) << "root's alone";
+                                                  ::chmod(secret.c_str(), 0600);
+                                                  fs::create_symlink(secret, infoPlist);
+                                              }},
+                      UnreadableInfoPlistCase{"linkToNothing",
+                                              [](const fs::path& infoPlist) { fs::create_symlink("/nonexistent", infoPlist); }},
+                      UnreadableInfoPlistCase{"fifoNoOneWrites",
+                                              [](const fs::path& infoPlist) { ::mkfifo(infoPlist.c_str(), 0644); }}),
+    [](const ::testing::TestParamInfo<UnreadableInfoPlistCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PolkitTest, theBlessHelperRefusesAConfigurationOthersCanChange)
 {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 namespace platform::workspace {
@@ -188,6 +189,25 @@ TEST_F(WorkspaceTest, OpensAddressesWithAnApplicationAsSeparateArguments)
     const int status = started.waitUntilExit();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(xdg.recordedArguments(), (std::vector<std::string>{url(hostile).string()}));
+}
+
+// The kernel takes the statuses of the children of a process that ignores SIGCHLD (as whoever started
+// it may have chosen): the application still ends, and waiting for it says its status is gone.
+TEST_F(WorkspaceTest, AnApplicationWhoseStatusIsGoneEndsWithAnError)
+{
+    struct sigaction ignored {};
+    struct sigaction previous {};
+    ignored.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignored, &previous);
+    const auto started = workspace.openURLs({url("https://a.example/")}, xdg.writeBrowser(xdg.dataHome(), "fake.desktop"), {});
+    try {
+        started.waitUntilExit();
+        ADD_FAILURE() << "a status was answered";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.domain(), Error::posixDomain);
+        EXPECT_EQ(error.code(), ECHILD);
+    }
+    ::sigaction(SIGCHLD, &previous, nullptr);
 }
 
 TEST_F(WorkspaceTest, OpeningWithSomethingThatIsNoApplicationFails)
