@@ -71,5 +71,9 @@ Item {
         visible: root.setupFinished
     }
 
-    Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
+    Component.onCompleted: {
+        // Before the first page makes the first control.
+        ScreenReaderSupport.install()
+        Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
+    }
 }
