@@ -74,6 +74,28 @@ class Scenario(harness.SessionTestCase):
             closed = [event for _, event in self.collector.events() if event.get("event") == "Installer Closed"]
             self.assertEqual(closed[-1]["properties"], {"source": "exitButton"})
 
+    def test_a_window_larger_than_its_bounds_keeps_its_content_centred(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        # No window manager holds the window to its largest size here.
+        subprocess.run(["xdotool", "windowsize", str(app.window_id), "1100", "800"], check=True)
+        extents = lambda role, name: tuple(app.find(role, name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        harness.eventually(lambda: extents("frame", "Quorvel Installer")[2:] == (1100, 800), "the window to take 1100 by 800")
+        window_x, window_y = extents("frame", "Quorvel Installer")[:2]
+
+        def place(role, name):
+            x, y, width, height = extents(role, name)
+            return x - window_x, y - window_y, width, height
+
+        # The content keeps its largest size, 850 by 584, in the middle of the window: its title
+        # spans the content's width inside its 24-point margins.
+        left, top = (1100 - 850) // 2, (800 - 584) // 2
+        self.assertEqual(place("label", "Select your preferred options")[:3], (left + 24, top + 24, 850 - 48))
+        x, y, width, height = place("push button", "Install")
+        self.assertLessEqual(abs(x + width / 2 - 550), 1)
+        self.assertLessEqual(y + height, top + 584)
+        app.screenshot("larger-window")
+
     def test_a_collector_that_never_answers_does_not_hold_the_application_at_termination(self):
         self.require_collector()
         app = self.start(installed=("chrome",), collector_hangs=True)
