@@ -51,7 +51,6 @@ Item {
     }
 
     Item {
-        objectName: "content"
         anchors.centerIn: parent
         width: Math.min(parent.width, root.maximumWidth)
         height: Math.min(parent.height, root.maximumHeight)

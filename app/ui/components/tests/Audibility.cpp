@@ -1,5 +1,7 @@
 #include "app/ui/components/tests/Audibility.h"
 
+#include "app/ui/components/tests/Contrast.h"
+
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -9,15 +11,6 @@
 namespace app::testing {
 
 namespace {
-
-// The opacity the item is drawn with: its own times that of every item around it.
-double effectiveOpacity(const QQuickItem* item)
-{
-    double opacity = 1;
-    for (; item != nullptr; item = item->parentItem())
-        opacity *= item->opacity();
-    return opacity;
-}
 
 QString readText(const QQuickItem* text)
 {
@@ -39,8 +32,8 @@ void collectShownTexts(const QQuickItem* item, QStringList& texts)
         collectShownTexts(child, texts);
 }
 
-// Qt Quick names a control after its text, and a dialog after its title, only while a screen reader
-// listens, which none does offscreen; unless QML names them.
+// Qt Quick names a control after its text only while a screen reader listens, which none does
+// offscreen; unless QML names it.
 QString name(QAccessibleInterface* element)
 {
     const QString named = element->text(QAccessible::Name);
@@ -59,7 +52,8 @@ void collectHeard(QAccessibleInterface* element, QSet<QString>& heard)
         collectHeard(element->child(index), heard);
 }
 
-// A shown dialog (the item of a popup, which the popup owns) is heard by its title.
+// Qt Quick names a shown dialog (the item of a popup, which the popup owns) after its title, also
+// only while a screen reader listens.
 void collectDialogTitles(const QQuickItem* item, QSet<QString>& heard)
 {
     if (!item->isVisible())
