@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAccessibleObject>
+#include "app/ui/AccessibleItem.h"
+
 #include <QAccessibleValueInterface>
 
 #include <memory>
@@ -13,22 +14,16 @@ namespace app {
 /// determinate): its role, name and place, and its value between its bounds (`value`, `from`, `to`),
 /// announced as it changes. Qt Quick gives progress bars no value of their own, so without this a
 /// screen reader hears no progress.
-class AccessibleProgressBar : public QAccessibleObject, public QAccessibleValueInterface {
+class AccessibleProgressBar : public AccessibleItem, public QAccessibleValueInterface {
 public:
     explicit AccessibleProgressBar(QQuickItem* bar);
     ~AccessibleProgressBar() override;
 
-    /// Makes every progress bar answer through this interface from now on. Qt Quick asks its own
-    /// factory after those installed later, so this is called once the window's QML has loaded.
+    /// Makes every progress bar answer through this interface from now on. Qt Quick installs its
+    /// own factory when its library loads and asks it after those installed later; this is called
+    /// before the first bar is made, so that Qt Quick's interface never answers for one.
     static void install();
 
-    QWindow* window() const override;
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text type) const override;
-    QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ProgressBar; }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
@@ -41,8 +36,6 @@ public:
     QVariant minimumStepSize() const override { return 0.0; }
 
 private:
-    QQuickItem* bar() const;
-
     std::unique_ptr<QObject> announcer_;
 };
 

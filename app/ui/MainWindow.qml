@@ -4,7 +4,9 @@ import QVInstaller.Components
 
 // The window's content: the splash until start-up detection has finished, then the one page the
 // installation state selects. Pages are loaded when first needed, so the splash shows without them;
-// the model, its services and the detection come once the splash is on screen.
+// the model, its services and the detection come once the splash is on screen. The content is at
+// most as large as the window's largest size, in the middle of a window that a window manager let
+// grow larger; the background fills the whole window.
 Item {
     id: root
 
@@ -48,28 +50,38 @@ Item {
         color: AssetCatalog.color("Background", AssetCatalog.dark)
     }
 
-    Column {
-        objectName: "splash"
+    Item {
         anchors.centerIn: parent
-        spacing: 24
-        visible: !root.setupFinished
+        width: Math.min(parent.width, root.maximumWidth)
+        height: Math.min(parent.height, root.maximumHeight)
 
-        SvgImage {
-            anchors.horizontalCenter: parent.horizontalCenter
-            source: AssetCatalog.imageUrl("SplashScreenLogo")
+        Column {
+            objectName: "splash"
+            anchors.centerIn: parent
+            spacing: 24
+            visible: !root.setupFinished
+
+            SvgImage {
+                anchors.horizontalCenter: parent.horizontalCenter
+                source: AssetCatalog.imageUrl("SplashScreenLogo")
+            }
+
+            CircularProgressIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: SystemColors.label
+            }
         }
 
-        CircularProgressIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            color: SystemColors.label
+        Loader {
+            id: pageLoader
+            anchors.fill: parent
+            visible: root.setupFinished
         }
     }
 
-    Loader {
-        id: pageLoader
-        anchors.fill: parent
-        visible: root.setupFinished
+    Component.onCompleted: {
+        // Before the first page makes the first control.
+        ScreenReaderSupport.install()
+        Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
     }
-
-    Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
 }

@@ -6,7 +6,8 @@ import QtQuick.Templates as T
 // true; when it goes away (a button, or Escape, which runs no action) it emits `dismissed`, and the
 // owner sets its Boolean back to false. A button runs its action once, then dismisses the dialog.
 // It takes the keyboard when it opens: its first button has the focus, Tab moves it among the
-// buttons, and Space or Return presses the one that has it.
+// buttons, and Space or Return presses the one that has it. When it goes away, the keyboard goes
+// back to the control that had it before, if that control can still take it.
 T.Dialog {
     id: dialog
 
@@ -16,6 +17,11 @@ T.Dialog {
     signal dismissed()
 
     readonly property bool dark: AssetCatalog.dark
+
+    // The control that had the keyboard when the dialog opened, and how it had got it: a ring shows
+    // again only where it showed before.
+    property Item opener: null
+    property int openerFocusReason: Qt.OtherFocusReason
 
     function choose(button) {
         if (!opened)
@@ -35,7 +41,17 @@ T.Dialog {
 
     onIsPresentedChanged: isPresented ? open() : close()
     Component.onCompleted: if (isPresented) open()
-    onClosed: dismissed()
+    onAboutToShow: {
+        const focused = parent ? parent.Window.activeFocusItem : null
+        opener = focused && focused instanceof T.Control ? focused : null
+        openerFocusReason = opener ? opener.focusReason : Qt.OtherFocusReason
+    }
+    onClosed: {
+        dismissed()
+        if (opener && opener.visible && opener.enabled)
+            opener.forceActiveFocus(openerFocusReason)
+        opener = null
+    }
     // Given as by Tab, so that the first button shows that it has the keyboard.
     onOpened: {
         const first = buttons.itemAt(0)
@@ -68,7 +84,8 @@ T.Dialog {
             color: SystemColors.label
         }
 
-        Text {
+        // The title is the dialog's name; the message is read as the dialog's text.
+        StaticText {
             objectName: "confirmation-dialog-message"
             width: parent.width
             text: dialog.configuration.message

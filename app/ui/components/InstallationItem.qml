@@ -111,7 +111,7 @@ Item {
                 Layout.fillHeight: true
             }
 
-            Text {
+            StaticText {
                 objectName: "installation-item-description"
                 Layout.fillWidth: true
                 text: qsTrId(card.configuration.descriptionKey)

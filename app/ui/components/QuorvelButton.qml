@@ -26,9 +26,11 @@ T.Button {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
-    // Space presses a button by itself; Return and Enter click it as well.
+    // Space presses a button by itself; Return and Enter click it as well, and so does a screen
+    // reader's Press.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Row {
         spacing: 8

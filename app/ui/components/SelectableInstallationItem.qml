@@ -50,6 +50,8 @@ Item {
             checked: item.selected
             enabled: item.availability !== OptionAvailability.Unavailable
             Accessible.name: qsTrId(item.configuration.titleKey)
+            // Why it cannot be chosen, or why it is chosen already, without hovering.
+            Accessible.description: item.popoverKey === "" ? "" : qsTrId(item.popoverKey)
             onClicked: item.toggle()
 
             QVPopover {

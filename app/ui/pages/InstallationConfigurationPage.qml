@@ -99,12 +99,13 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
 
-                Text {
+                StaticText {
                     objectName: "installation-configuration-terms"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     textFormat: Text.StyledText
                     text: PageTexts.termsOfServiceText
+                    Accessible.name: qsTrId("terms_of_service_agreement")
                     font.pixelSize: 10
                     font.weight: Font.Medium
                     color: AssetCatalog.color("ContentSecondary", AssetCatalog.dark)
@@ -116,7 +117,7 @@ Item {
                     }
                 }
 
-                Text {
+                StaticText {
                     objectName: "installation-configuration-copyright"
                     text: PageTexts.copyright
                     textFormat: Text.PlainText

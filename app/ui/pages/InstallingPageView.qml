@@ -34,7 +34,7 @@ Item {
             color: page.foreground
         }
 
-        Text {
+        StaticText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -46,7 +46,7 @@ Item {
             Layout.fillWidth: true
             spacing: 12
 
-            Text {
+            StaticText {
                 objectName: "installing-page-percentage"
                 Layout.alignment: Qt.AlignHCenter
                 text: PageTexts.percentage(page.model.progressValue)
@@ -85,7 +85,7 @@ Item {
                     }
                 }
 
-                Text {
+                StaticText {
                     objectName: "installing-page-failure"
                     text: qsTrId("something_went_wrong")
                     color: AssetCatalog.color("BorderDanger", AssetCatalog.dark)

@@ -13,7 +13,7 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.height
 
-    Text {
+    StaticText {
         id: label
         width: Math.min(implicitWidth, paragraph.width)
         x: Math.round((paragraph.width - contentWidth) / 2)

@@ -1,10 +1,9 @@
 import QtQuick
+import QVInstaller.Components
 
 // A page's title: the system font at 20 points, medium weight, centred lines that wrap and are
 // never cut.
-Text {
-    Accessible.role: Accessible.StaticText
-    Accessible.name: text
+StaticText {
     font.pixelSize: 20
     font.weight: Font.Medium
     horizontalAlignment: Text.AlignHCenter

@@ -30,15 +30,6 @@ QColor composited(const QColor& foreground, double opacity, const QColor& backgr
                             static_cast<float>(mix(foreground.blueF(), background.blueF())));
 }
 
-// The opacity the item is drawn with: its own times that of every item around it.
-double effectiveOpacity(const QQuickItem* item)
-{
-    double opacity = 1;
-    for (; item != nullptr; item = item->parentItem())
-        opacity *= item->opacity();
-    return opacity;
-}
-
 void collectTexts(QQuickItem* item, QList<QQuickItem*>& texts)
 {
     if (!item->isVisible() || !item->isEnabled())
@@ -58,6 +49,14 @@ QString describe(const QQuickItem* text, const QString& what, double ratio, cons
 }
 
 } // namespace
+
+double effectiveOpacity(const QQuickItem* item)
+{
+    double opacity = 1;
+    for (; item != nullptr; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
 
 QRect drawnArea(const QQuickItem* item, const QImage& image)
 {

@@ -12,6 +12,9 @@ namespace app::testing {
 /// The WCAG contrast ratio of two opaque colours: 1 for equal luminance, 21 for black on white.
 double contrastRatio(const QColor& a, const QColor& b);
 
+/// The opacity `item` is drawn with: its own times that of every item around it.
+double effectiveOpacity(const QQuickItem* item);
+
 /// Where `item` lies in `image`, its window as drawn, in the image's pixels.
 QRect drawnArea(const QQuickItem* item, const QImage& image);
 

@@ -1,5 +1,6 @@
 #include "app/ui/components/tests/TestDesktop.h"
 
+#include "app/ui/components/tests/Audibility.h"
 #include "app/ui/components/tests/Contrast.h"
 
 #include <QDBusConnection>
@@ -122,6 +123,11 @@ QColor TestDesktop::drawnColor(QQuickItem* item, qreal x, qreal y) const
 double TestDesktop::contrast(const QColor& a, const QColor& b) const
 {
     return contrastRatio(a, b);
+}
+
+QStringList TestDesktop::unheardTexts(QQuickItem* root) const
+{
+    return testing::unheardTexts(root);
 }
 
 } // namespace app::testing

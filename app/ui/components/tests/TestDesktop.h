@@ -16,8 +16,8 @@ namespace app::testing {
 
 /// What the QML tests ask of the desktop around them: Qt's palette, the desktop's colour-scheme
 /// setting (a stand-in of the desktop portal on the session bus, which the test runs on a private
-/// one), screenshots in `QV_SCREENSHOT_DIR`, and the contrast of what the window draws.
-/// QML reaches it as the context property `testDesktop`.
+/// one), screenshots in `QV_SCREENSHOT_DIR`, the contrast of what the window draws, and what a
+/// screen reader hears of it. QML reaches it as the context property `testDesktop`.
 class TestDesktop : public QObject {
     Q_OBJECT
     /// The colour scheme that the application's own session bus connection has last heard the
@@ -53,6 +53,8 @@ public:
     /// The colour the window draws now at the point (x, y) of `item`.
     Q_INVOKABLE QColor drawnColor(QQuickItem* item, qreal x, qreal y) const;
     Q_INVOKABLE double contrast(const QColor& a, const QColor& b) const;
+    /// The texts under `root` that its window shows now and a screen reader does not hear.
+    Q_INVOKABLE QStringList unheardTexts(QQuickItem* root) const;
 
 signals:
     void announcedSchemeChanged();

@@ -12,9 +12,13 @@ function show(testCase, appearance) {
 // Saves `item` as its window draws it (each grab draws the window afresh) in each of the test
 // desktop's appearances, as <name>-<appearance>.png in the screenshot folder, once every text under
 // each of `textRoots` (the item itself when none are given) stands out enough from what it is drawn
-// on. Ends in the light appearance.
+// on, and a screen reader hears it. Ends in the light appearance.
 function shoot(testCase, item, name, textRoots) {
     const roots = textRoots ?? [item]
+    for (const root of roots) {
+        const unheard = testDesktop.unheardTexts(root)
+        testCase.verify(unheard.length === 0, name + ": a screen reader does not hear " + unheard.join(", "))
+    }
     const appearances = testDesktop.appearances()
     for (const appearance of appearances) {
         show(testCase, appearance)

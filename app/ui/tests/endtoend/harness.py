@@ -58,19 +58,19 @@ def x_display():
         connection.close()
 
 
-class ValueChanges:
-    """The value changes that a screen reader hears (AT-SPI's accessible-value events), from the
-    moment it is made until `stop`."""
+class HeardEvents:
+    """What a screen reader hears of one kind of AT-SPI event, from the moment it is made until
+    `stop`: for each event, the value `read` takes from it, by the name of the element it came from."""
 
-    EVENT = "object:property-change:accessible-value"
-
-    def __init__(self):
+    def __init__(self, event, read):
+        self.event = event
+        self.read = read
         self.values = {}
-        pyatspi.Registry.registerEventListener(self._heard, self.EVENT)
+        pyatspi.Registry.registerEventListener(self._heard, self.event)
 
     def _heard(self, event):
         try:
-            self.values.setdefault(event.source.name, []).append(event.source.queryValue().currentValue)
+            self.values.setdefault(event.source.name, []).append(self.read(event))
         except Exception:
             pass
 
@@ -82,7 +82,21 @@ class ValueChanges:
         return self.values.get(name, [])
 
     def stop(self):
-        pyatspi.Registry.deregisterEventListener(self._heard, self.EVENT)
+        pyatspi.Registry.deregisterEventListener(self._heard, self.event)
+
+
+class ValueChanges(HeardEvents):
+    """The values a control takes (AT-SPI's accessible-value events)."""
+
+    def __init__(self):
+        super().__init__("object:property-change:accessible-value", lambda event: event.source.queryValue().currentValue)
+
+
+class StateChanges(HeardEvents):
+    """The changes of one state of a control (AT-SPI's object:state-changed:<state> events)."""
+
+    def __init__(self, state):
+        super().__init__(f"object:state-changed:{state}", lambda event: bool(event.detail1))
 
 
 class Collector:

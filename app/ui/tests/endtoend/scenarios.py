@@ -2,6 +2,7 @@
 scenarios.py <build dir> <artefacts dir> <scenario>"""
 
 import os
+import plistlib
 import shutil
 import subprocess
 import sys
@@ -73,6 +74,28 @@ class Scenario(harness.SessionTestCase):
             closed = [event for _, event in self.collector.events() if event.get("event") == "Installer Closed"]
             self.assertEqual(closed[-1]["properties"], {"source": "exitButton"})
 
+    def test_a_window_larger_than_its_bounds_keeps_its_content_centred(self):
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        # No window manager holds the window to its largest size here.
+        subprocess.run(["xdotool", "windowsize", str(app.window_id), "1100", "800"], check=True)
+        extents = lambda role, name: tuple(app.find(role, name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        harness.eventually(lambda: extents("frame", "Quorvel Installer")[2:] == (1100, 800), "the window to take 1100 by 800")
+        window_x, window_y = extents("frame", "Quorvel Installer")[:2]
+
+        def place(role, name):
+            x, y, width, height = extents(role, name)
+            return x - window_x, y - window_y, width, height
+
+        # The content keeps its largest size, 850 by 584, in the middle of the window: its title
+        # spans the content's width inside its 24-point margins.
+        left, top = (1100 - 850) // 2, (800 - 584) // 2
+        self.assertEqual(place("label", "Select your preferred options")[:3], (left + 24, top + 24, 850 - 48))
+        x, y, width, height = place("push button", "Install")
+        self.assertLessEqual(abs(x + width / 2 - 550), 1)
+        self.assertLessEqual(y + height, top + 584)
+        app.screenshot("larger-window")
+
     def test_a_collector_that_never_answers_does_not_hold_the_application_at_termination(self):
         self.require_collector()
         app = self.start(installed=("chrome",), collector_hangs=True)
@@ -88,6 +111,30 @@ class Scenario(harness.SessionTestCase):
         self.assertIn(self.collector.event_names(), (["Installer Closed"], ["Installer Started", "Installer Closed"]),
                       app.stderr())
 
+    def heard(self, app, *texts):
+        """Each text is read out as static text of the window, as a screen reader reads the page."""
+        harness.eventually(lambda: all(text in app.texts() for text in texts),
+                           f"a screen reader to hear {[text for text in texts if text not in app.texts()]}")
+
+    def copyright(self):
+        info = PROGRAM.parents[1] / "Info.plist"
+        return plistlib.loads(info.read_bytes())["NSHumanReadableCopyright"]
+
+    def check_disabled(self, node, reason=None):
+        """Reported disabled, with nothing to do, and with its reason as its description."""
+        state = node.getState()
+        self.assertFalse(state.contains(pyatspi.STATE_ENABLED) or state.contains(pyatspi.STATE_SENSITIVE),
+                         f"{node.name!r} is reported enabled")
+        actions = node.queryAction()
+        self.assertEqual([actions.getName(index) for index in range(actions.nActions)], [])
+        if reason is not None:
+            self.assertEqual(node.description, reason)
+
+    def check_enabled(self, node):
+        state = node.getState()
+        self.assertTrue(state.contains(pyatspi.STATE_ENABLED) and state.contains(pyatspi.STATE_SENSITIVE),
+                        f"{node.name!r} is reported disabled")
+
     def wait_for_configuration_page(self, app):
         app.find("push button", "Install")
         return app.screenshot("configuration")
@@ -99,13 +146,15 @@ class Scenario(harness.SessionTestCase):
             harness.eventually(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked,
                                f"{name!r} to become {'checked' if checked else 'unchecked'}")
 
-    def toggle_as_a_screen_reader_does(self, app, name):
-        """Runs the check box's Toggle action, as a screen reader's user does, not the pointer."""
-        box = app.find("check box", name)
-        actions = box.queryAction()
+    def act_as_a_screen_reader_does(self, app, role, name, action):
+        """Runs the control's action, as a screen reader's user does, not the pointer."""
+        actions = app.find(role, name).queryAction()
         names = [actions.getName(index) for index in range(actions.nActions)]
-        self.assertIn("Toggle", names, f"{name!r} offers no Toggle action")
-        actions.doAction(names.index("Toggle"))
+        self.assertIn(action, names, f"{name!r} offers no {action} action")
+        actions.doAction(names.index(action))
+
+    def toggle_as_a_screen_reader_does(self, app, name):
+        self.act_as_a_screen_reader_does(app, "check box", name, "Toggle")
 
     def ask_to_close(self, app, button):
         """Presses the window's close control once: the close confirmation shows `button`."""
@@ -143,6 +192,7 @@ class Scenario(harness.SessionTestCase):
         app.click(app.find("push button", "Install"))
         self.check_progress_bar_as_a_screen_reader_hears_it(app, changes)
         done = app.find("push button", "Open Quorvel in your default browser")
+        self.heard(app, "All set!", "All the extensions you selected are ready to use.")
         app.screenshot("all-set")
 
         self.assertEqual(self.descriptors(self.desktop.home),
@@ -168,15 +218,30 @@ class Scenario(harness.SessionTestCase):
         self.assertEqual(app.find("check box", "Install for all users").description,
                          "The Firefox extension is always installed for the current user only.")
 
-        for name in ("Chrome", "Edge", "Firefox", "Install for all users"):
+        # What a sighted user reads besides the controls.
+        self.heard(app, "Select your preferred options", "Quorvel extension for Chrome", "Quorvel extension for Edge",
+                   "Quorvel extension for Firefox", "Your default",
+                   "By installing Quorvel, you agree to the Terms of Service and acknowledge the Privacy Notice.",
+                   self.copyright())
+        # Firefox is not installed: its check box can do nothing, and says why.
+        self.check_disabled(app.find("check box", "Firefox"), "Not available on this computer")
+
+        # Install can do nothing while nothing is chosen, and a screen reader is told when that changes.
+        sensitivity = harness.StateChanges("sensitive")
+        self.toggle_as_a_screen_reader_does(app, "Chrome")
+        harness.eventually(lambda: not checked("Chrome"), "Chrome to be cleared")
+        harness.eventually(lambda: sensitivity.of("Install") == [False], "a screen reader to hear Install go off")
+        self.check_disabled(app.find("push button", "Install"))
+        for name in ("Edge", "Install for all users"):
             self.toggle_as_a_screen_reader_does(app, name)
-        harness.eventually(lambda: not checked("Chrome") and checked("Edge") and not checked("Install for all users"),
-                           "Chrome and all users to be cleared and Edge checked")
-        # Firefox is not installed: its check box does not follow the action.
-        self.assertFalse(checked("Firefox"))
+        harness.eventually(lambda: checked("Edge") and not checked("Install for all users"),
+                           "Edge checked and all users cleared")
+        harness.eventually(lambda: sensitivity.of("Install") == [False, True], "a screen reader to hear Install go on")
+        sensitivity.stop()
+        self.check_enabled(app.find("push button", "Install"))
         app.screenshot("configuration-by-screen-reader")
 
-        app.click(app.find("push button", "Install"))
+        self.act_as_a_screen_reader_does(app, "push button", "Install", "Press")
         app.find("push button", "Close")
         self.assertEqual(self.descriptors(self.desktop.home), ["Microsoft Edge/External Extensions"])
         self.assertEqual(self.descriptors(self.desktop.platform_root), [])
@@ -184,15 +249,27 @@ class Scenario(harness.SessionTestCase):
         app.press_close_control()
         self.assertEqual(app.wait_exit(), 0)
 
+    def wait_focused(self, app, role, name):
+        harness.eventually(lambda: app.find(role, name).getState().contains(pyatspi.STATE_FOCUSED),
+                           f"{name!r} to have the keyboard")
+
+    def tab_to(self, app, role, name):
+        """Presses Tab once: the control named `name` has the keyboard then."""
+        app.press_keys("Tab")
+        self.wait_focused(app, role, name)
+
+    def check_dialog_is_heard(self, app, title, message):
+        """The dialog is read out by its title, and its message with it."""
+        dialog = app.find("dialog", title)
+        texts = pyatspi.findAllDescendants(dialog, lambda node: node is not None and node.getRoleName() == "label")
+        self.assertIn(message, [node.name for node in texts])
+
     def test_a_keyboard_user_chooses_and_installs_without_the_pointer(self):
         app = self.start(installed=("chrome", "edge"), default="chrome")
         self.wait_for_configuration_page(app)
         state = lambda role, name, which: app.find(role, name).getState().contains(which)
         checked = lambda name: state("check box", name, pyatspi.STATE_CHECKED)
-
-        def tab_to(role, name):
-            app.press_keys("Tab")
-            harness.eventually(lambda: state(role, name, pyatspi.STATE_FOCUSED), f"Tab to reach {name!r}")
+        tab_to = lambda role, name: self.tab_to(app, role, name)
 
         tab_to("check box", "Chrome")
         app.press_keys("space")
@@ -216,6 +293,61 @@ class Scenario(harness.SessionTestCase):
 
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(self.descriptors(self.desktop.home), ["Microsoft Edge/External Extensions"])
+
+    def test_removing_an_installed_extension_is_announced_and_escape_gives_the_keyboard_back(self):
+        self.folder_with_chrome_extension_installed()
+        app = self.start(installed=("chrome", "edge"), default="chrome")
+        self.wait_for_configuration_page(app)
+        self.heard(app, "Installed")
+        self.assertEqual(app.find("check box", "Chrome").description, "Already installed")
+        tab_to = lambda role, name: self.tab_to(app, role, name)
+        tab_to("check box", "Chrome")
+        app.press_keys("space")
+        tab_to("check box", "Edge")
+        app.press_keys("space")
+        tab_to("check box", "Install for all users")
+        app.press_keys("space")
+        tab_to("push button", "Install")
+
+        app.press_keys("Return")
+        app.find("push button", "Continue")
+        self.check_dialog_is_heard(app, "Continue the installation?",
+                                   "Quorvel will be installed for Edge and removed from Chrome.")
+        app.screenshot("continue-installation")
+        app.press_keys("Escape")
+        harness.eventually(lambda: not app.has("push button", "Continue"), "Escape to dismiss the dialog")
+        self.wait_focused(app, "push button", "Install")
+        self.assertEqual(self.descriptors(self.desktop.home), ["Google/Chrome/External Extensions"])
+
+        app.press_keys("Return")
+        self.wait_focused(app, "push button", "Continue")
+        app.press_keys("Return")
+        app.find("push button", "Close")
+        self.assertEqual(self.descriptors(self.desktop.home), ["Microsoft Edge/External Extensions"])
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def folder_with_chrome_extension_installed(self):
+        """The user's folders, where the silent tool has installed the Chrome extension."""
+        home = self.folder / "home"
+        home.mkdir(parents=True)
+        subprocess.run([str(BUILD / "qvinstaller/qvinstaller"), "install", "--chrome"], env=dict(os.environ, HOME=str(home)),
+                       check=True, capture_output=True)
+
+    def test_a_failed_run_is_heard_as_well_as_seen(self):
+        app = self.start(installed=("chrome",), default="chrome")
+        self.wait_for_configuration_page(app)
+        # A file where the extension's folder has to go: the installation for Chrome fails.
+        support = self.desktop.home / "Library/Application Support"
+        support.mkdir(parents=True)
+        (support / "Google").write_text("")
+        self.set_check_box(app, "Install for all users", False)
+
+        app.click(app.find("push button", "Install"))
+        self.heard(app, "Installing Quorvel", "Something went wrong. Please try again.", "0%")
+        app.screenshot("installing-failed")
+        app.press_close_control()
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_chrome_and_edge_for_all_users_through_the_blessed_daemon(self):
         if os.geteuid() != 0:
@@ -246,11 +378,23 @@ class Scenario(harness.SessionTestCase):
         app.find("push button", "Open Quorvel in Firefox")
         app.screenshot("all-set-firefox")
 
+        self.heard(app, "Finish the installation in Firefox",
+                   "Open Firefox and add the Quorvel extension to complete the installation.")
+
         go_back = self.ask_to_close(app, "Go back")
+        self.check_dialog_is_heard(app, "You haven't finished yet",
+                                   "If you close the installer now, Quorvel will not be installed.")
         app.screenshot("close-confirmation")
         app.click(go_back)
         harness.eventually(lambda: not app.has("push button", "Go back"), "the dialog to go away")
         self.assertIsNone(app.process.poll())
+
+        # Escape dismisses it, and the keyboard is back on the control that had it.
+        self.tab_to(app, "push button", "Open Quorvel in Firefox")
+        self.ask_to_close(app, "Go back")
+        app.press_keys("Escape")
+        harness.eventually(lambda: not app.has("push button", "Go back"), "Escape to dismiss the dialog")
+        self.wait_focused(app, "push button", "Open Quorvel in Firefox")
 
         app.click(self.ask_to_close(app, "Close anyway"))
 
@@ -268,7 +412,9 @@ class Scenario(harness.SessionTestCase):
         app.find("label", "None of the supported browsers is installed on this computer. "
                           "Visit our download page to get Quorvel for your browser.")
         self.assertFalse(app.has("check box", "Install for all users"), "the all-users toggle is shown")
-        # Qt 6.4 reports a disabled Qt Quick button as enabled; the page tests check the button itself.
+        for name in ("Chrome", "Edge", "Firefox"):
+            self.check_disabled(app.find("check box", name), "Not available on this computer")
+        self.check_disabled(app.find("push button", "Install"))
         app.screenshot("no-browser")
 
         app.press_close_control()

@@ -1,4 +1,6 @@
+#include "app/ui/AccessibleProgressBar.h"
 #include "app/ui/QVInstallerApp.h"
+#include "app/ui/ScreenReaderSupport.h"
 #include "app/ui/components/tests/TestDesktop.h"
 #include "app/ui/tests/pages/PageTestServices.h"
 
@@ -14,7 +16,8 @@ Q_IMPORT_QML_PLUGIN(QVInstaller_ComponentsPlugin)
 
 namespace app::testing {
 
-/// Gives every page test the steerable services and the test desktop before its QML runs.
+/// Gives every page test the steerable services, the test desktop and the application's own
+/// accessibility interfaces before its QML runs.
 class PageTestSetup : public QObject {
     Q_OBJECT
 public slots:
@@ -23,6 +26,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         QVInstallerApp::useWindowFont();
+        AccessibleProgressBar::install();
+        ScreenReaderSupport::install();
         static PageTestServices services;
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty("testDesktop", desktop_.get());

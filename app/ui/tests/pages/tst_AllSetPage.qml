@@ -93,12 +93,14 @@ PageTestCase {
             { tag: "Space on Go back", tabs: 0, key: Qt.Key_Space, closed: false },
             { tag: "Return on Close anyway", tabs: 1, key: Qt.Key_Return, closed: true },
             { tag: "Space on Close anyway", tabs: 1, key: Qt.Key_Space, closed: true },
+            { tag: "Escape", tabs: 0, key: Qt.Key_Escape, closed: false },
         ]
     }
 
     function test_the_close_confirmation_takes_the_keyboard(data) {
         const manager = showAllSet(4, "com.google.Chrome")
         const dialog = named("close-confirmation")
+        tabTo("Open Quorvel in Firefox")
         manager.showAlert = true
         tryVerify(() => dialog.opened)
         compare(controlName(focused()), "Go back")
@@ -112,6 +114,11 @@ PageTestCase {
         keyClick(data.key)
         tryVerify(() => !manager.showAlert)
         compare(PageTestServices.trackedEvents().indexOf("Installer Closed") >= 0, data.closed)
+        // The page stays: the keyboard is back on its action, ringed as Tab left it.
+        if (!data.closed) {
+            compare(controlName(focused()), "Open Quorvel in Firefox")
+            verifyFocusShown(focused())
+        }
     }
 
     function test_each_description_is_centred_as_a_block_with_its_lines_at_its_leading_edge_data() {

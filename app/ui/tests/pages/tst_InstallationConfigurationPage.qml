@@ -217,6 +217,10 @@ PageTestCase {
         tryVerify(() => !model.showDialog)
         verify(PageTestServices.descriptorExists(chrome, 1))
         compare(windowModel.installationState, 0)
+        // The keyboard is back on Install, which the pointer gave it: no ring.
+        const install = named("installation-configuration-install-button")
+        verify(install.activeFocus)
+        verify(!install.visualFocus)
     }
 
     function test_continue_removes_the_deselected_extension_then_starts_the_installation() {
@@ -276,6 +280,7 @@ PageTestCase {
             { tag: "Space on Continue", tabs: 0, key: Qt.Key_Space, removed: true },
             { tag: "Return on Cancel", tabs: 1, key: Qt.Key_Return, removed: false },
             { tag: "Space on Cancel", tabs: 1, key: Qt.Key_Space, removed: false },
+            { tag: "Escape", tabs: 0, key: Qt.Key_Escape, removed: false },
         ]
     }
 
@@ -303,6 +308,11 @@ PageTestCase {
         tryVerify(() => !model.showDialog)
         tryCompare(windowModel, "installationState", data.removed ? 2 : 0)
         compare(PageTestServices.descriptorExists(chrome, 1), !data.removed)
+        // Dismissed, the dialog gives the keyboard back to Install, ringed as Tab left it.
+        if (!data.removed) {
+            compare(controlName(focused()), "Install")
+            verifyFocusShown(focused())
+        }
     }
 
     function test_the_all_users_toggle_and_the_cards_draw_one_check_box() {
