@@ -79,9 +79,5 @@ Item {
         }
     }
 
-    Component.onCompleted: {
-        // Before the first page makes the first control.
-        ScreenReaderSupport.install()
-        Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
-    }
+    Component.onCompleted: Qt.callLater(windowManager.becomeDelegateOfFirstWindow)
 }

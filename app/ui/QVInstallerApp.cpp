@@ -3,6 +3,7 @@
 #include "app/services/AppRegistrations.h"
 #include "app/services/BundleInfo.h"
 #include "app/services/PlatformNames.h"
+#include "app/ui/AccessibleControl.h"
 #include "app/ui/AccessibleProgressBar.h"
 #include "app/ui/AppDelegate.h"
 #include "app/ui/NoDisplayGuard.h"
@@ -73,6 +74,9 @@ int QVInstallerApp::main(int argc, char* argv[])
     QObject::connect(application.get(), &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
 
+    // Before the QML makes its first control: screen readers hear the controls through these.
+    AccessibleControl::install();
+    AccessibleProgressBar::install();
     QQmlApplicationEngine engine;
     // The modules' QML files live in the program's resources, under their URIs.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -84,7 +88,6 @@ int QVInstallerApp::main(int argc, char* argv[])
     // On X11 the window's identifier is its role (WM_WINDOW_ROLE), which Qt sets from this property
     // when it creates the window, that is when it first shows it.
     window->setProperty("_q_xcb_wm_window_role", window->objectName().toUtf8());
-    AccessibleProgressBar::install();
     // Launching has finished once the window shows its first frame; the analytics client is made
     // then, well before start-up detection sends the first event.
     QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, &AppDelegate::applicationDidFinishLaunching,

@@ -1,6 +1,6 @@
+#include "app/ui/AccessibleControl.h"
 #include "app/ui/AccessibleProgressBar.h"
 #include "app/ui/QVInstallerApp.h"
-#include "app/ui/ScreenReaderSupport.h"
 #include "app/ui/components/tests/TestDesktop.h"
 #include "app/ui/tests/pages/PageTestServices.h"
 
@@ -27,7 +27,7 @@ public slots:
     {
         QVInstallerApp::useWindowFont();
         AccessibleProgressBar::install();
-        ScreenReaderSupport::install();
+        AccessibleControl::install();
         static PageTestServices services;
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty("testDesktop", desktop_.get());
