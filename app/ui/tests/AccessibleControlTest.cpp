@@ -1,15 +1,9 @@
 #include "app/ui/AccessibleControl.h"
-#include "app/ui/tests/GuiApplication.h"
+#include "app/ui/tests/QmlTestWindow.h"
 
 #include <QAccessible>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace app {
 namespace {
@@ -18,65 +12,49 @@ namespace {
 // action as the window's controls do, and counting it.
 class AccessibleControlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::guiApplication();
-        engine_ = std::make_unique<QQmlEngine>();
-        QQmlComponent component(engine_.get());
-        component.setData(R"(
-            import QtQuick
-            import QtQuick.Templates as T
-            Window {
-                width: 300
-                height: 200
-                visible: true
-                Item {
-                    x: 20
-                    y: 30
-                    width: 200
-                    height: 100
-                    T.Button {
-                        objectName: "button"
-                        property int acted
-                        width: 80
-                        height: 30
-                        text: "Install"
-                        Accessible.name: text
-                        Accessible.onPressAction: ++acted
-                    }
-                    T.CheckBox {
-                        objectName: "check box"
-                        property int acted
-                        y: 50
-                        width: 20
-                        height: 20
-                        checked: true
-                        Accessible.name: "Chrome"
-                        Accessible.description: "Already installed"
-                        Accessible.onToggleAction: ++acted
-                    }
-                }
-            })", QUrl());
-        AccessibleControl::install();
-        window_.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_NE(window_, nullptr) << component.errorString().toStdString();
-    }
+    void SetUp() override { ASSERT_NE(window_.window(), nullptr) << window_.error(); }
 
-    void TearDown() override
-    {
-        window_.reset();
-        engine_.reset();
-    }
-
-    QQuickItem* control(const char* name) const { return window_->findChild<QQuickItem*>(name); }
+    QQuickItem* control(const char* name) const { return window_.item(name); }
 
     QAccessibleInterface* accessible(const char* name) const
     {
         return QAccessible::queryAccessibleInterface(control(name));
     }
 
-    std::unique_ptr<QQmlEngine> engine_;
-    std::unique_ptr<QQuickWindow> window_;
+    testing::QmlTestWindow window_{R"(
+        import QtQuick
+        import QtQuick.Templates as T
+        Window {
+            width: 300
+            height: 200
+            visible: true
+            Item {
+                x: 20
+                y: 30
+                width: 200
+                height: 100
+                T.Button {
+                    objectName: "button"
+                    property int acted
+                    width: 80
+                    height: 30
+                    text: "Install"
+                    Accessible.name: text
+                    Accessible.onPressAction: ++acted
+                }
+                T.CheckBox {
+                    objectName: "check box"
+                    property int acted
+                    y: 50
+                    width: 20
+                    height: 20
+                    checked: true
+                    Accessible.name: "Chrome"
+                    Accessible.description: "Already installed"
+                    Accessible.onToggleAction: ++acted
+                }
+            }
+        })", AccessibleControl::install};
 };
 
 struct Case {
@@ -124,8 +102,8 @@ TEST_F(AccessibleControlTest, ItReadsAsNamedCheckedAndDescribedWhereItIsDrawn)
 
     // The plain item around it is nothing to a screen reader: the window is its parent.
     ASSERT_NE(box->parent(), nullptr);
-    EXPECT_EQ(box->parent()->object(), window_.get());
-    EXPECT_EQ(box->rect(), QRect(window_->mapToGlobal(QPoint(20, 80)), QSize(20, 20)));
+    EXPECT_EQ(box->parent()->object(), window_.window());
+    EXPECT_EQ(box->rect(), QRect(window_.window()->mapToGlobal(QPoint(20, 80)), QSize(20, 20)));
     EXPECT_FALSE(box->state().focused);
     control("check box")->forceActiveFocus();
     EXPECT_TRUE(box->state().focused);

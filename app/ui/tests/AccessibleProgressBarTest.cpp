@@ -1,15 +1,9 @@
 #include "app/ui/AccessibleProgressBar.h"
-#include "app/ui/tests/GuiApplication.h"
+#include "app/ui/tests/QmlTestWindow.h"
 
 #include <QAccessible>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace app {
 namespace {
@@ -19,51 +13,36 @@ class AccessibleProgressBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::guiApplication();
-        engine_ = std::make_unique<QQmlEngine>();
-        QQmlComponent component(engine_.get());
-        component.setData(R"(
-            import QtQuick
-            import QtQuick.Templates as T
-            Window {
-                width: 300
-                height: 100
-                visible: true
-                Item {
-                    x: 20
-                    y: 30
-                    width: 200
-                    height: 20
-                    T.ProgressBar {
-                        objectName: "bar"
-                        y: 4
-                        width: 200
-                        height: 6
-                        from: 0
-                        to: 1
-                        value: 0.25
-                        Accessible.name: "Installing"
-                        Accessible.description: "Two of eight done"
-                    }
-                }
-            })", QUrl());
-        // Installed once the component's imports have loaded Qt Quick, as the application does, and
-        // before the bar is made: Qt keeps the first interface it makes for an object.
-        AccessibleProgressBar::install();
-        window_.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_NE(window_, nullptr) << component.errorString().toStdString();
-        bar_ = window_->findChild<QQuickItem*>("bar");
+        ASSERT_NE(window_.window(), nullptr) << window_.error();
+        bar_ = window_.item("bar");
         ASSERT_NE(bar_, nullptr);
     }
 
-    void TearDown() override
-    {
-        window_.reset();
-        engine_.reset();
-    }
-
-    std::unique_ptr<QQmlEngine> engine_;
-    std::unique_ptr<QQuickWindow> window_;
+    testing::QmlTestWindow window_{R"(
+        import QtQuick
+        import QtQuick.Templates as T
+        Window {
+            width: 300
+            height: 100
+            visible: true
+            Item {
+                x: 20
+                y: 30
+                width: 200
+                height: 20
+                T.ProgressBar {
+                    objectName: "bar"
+                    y: 4
+                    width: 200
+                    height: 6
+                    from: 0
+                    to: 1
+                    value: 0.25
+                    Accessible.name: "Installing"
+                    Accessible.description: "Two of eight done"
+                }
+            }
+        })", AccessibleProgressBar::install};
     QQuickItem* bar_ = nullptr;
 };
 
@@ -94,8 +73,8 @@ TEST_F(AccessibleProgressBarTest, ItSitsInTheWindowWhereItIsDrawn)
     // The plain item around it is nothing to a screen reader: the window is its parent.
     QAccessibleInterface* parent = accessible->parent();
     ASSERT_NE(parent, nullptr);
-    EXPECT_EQ(parent->object(), window_.get());
-    EXPECT_EQ(accessible->rect(), QRect(window_->mapToGlobal(QPoint(20, 34)), QSize(200, 6)));
+    EXPECT_EQ(parent->object(), window_.window());
+    EXPECT_EQ(accessible->rect(), QRect(window_.window()->mapToGlobal(QPoint(20, 34)), QSize(200, 6)));
     EXPECT_EQ(accessible->childCount(), 0);
     EXPECT_FALSE(accessible->state().invisible);
     bar_->setVisible(false);
