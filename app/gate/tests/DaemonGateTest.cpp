@@ -6,6 +6,7 @@
 #include "platform/posix/UniqueFd.h"
 #include "platform/xpc/FrameCodec.h"
 #include "platform/xpc/FrameReader.h"
+#include "platform/xpc/UnixSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -103,26 +104,46 @@ TEST_F(DaemonGateTest, RequestsAndTheirRepliesPassThroughTheGate)
     EXPECT_EQ(process->finish(), 0);
 }
 
-TEST_F(DaemonGateTest, TheGateConnectsToTheDaemonAndNothingElse)
+TEST_F(DaemonGateTest, TheGateConnectsToTheDaemonAndNothingElseWhateverItsUserHandsIt)
 {
-    int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    const platform::posix::UniqueFd ours(ends[0]);
-    platform::posix::UniqueFd theirs(ends[1]);
-    auto gate = platform::posix::Subprocess::start(
-        {.arguments = {installed_.string(), "com.quorvel.QVInstallerApp.other"}, .descriptors = {{3, theirs.get()}}});
-    theirs.reset();
-    platform::xpc::FrameReader reader;
-    std::optional<platform::xpc::Frame> frame;
-    std::uint8_t buffer[4096];
-    for (ssize_t count; !frame && (count = ::recv(ours.get(), buffer, sizeof buffer, 0)) > 0;) {
-        reader.append(buffer, static_cast<std::size_t>(count));
-        frame = reader.next();
+    // A folder of the user's, with a socket of its own where the daemon's would be.
+    const fs::path usersRoot = root_->path() / "users-root";
+    fs::create_directories(usersRoot / "run");
+    const auto decoy = platform::xpc::listenOnUnixSocket((usersRoot / "run/com.quorvel.QVInstallerApp.qvinstallerd.sock").string());
+    ASSERT_EQ(::chown(usersRoot.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((usersRoot / "run").c_str(), 65534, 65534), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        std::string argument;
+        long refusal;
+    };
+    const std::vector<Case> cases{
+        {"another service", {}, "com.quorvel.QVInstallerApp.other", 4099},
+        {"a platform root of the user's", {"QV_PLATFORM_ROOT=" + usersRoot.string()}, "com.quorvel.QVInstallerApp.qvinstallerd", 4102},
+    };
+    for (const auto& c : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        const platform::posix::UniqueFd ours(ends[0]);
+        platform::posix::UniqueFd theirs(ends[1]);
+        std::vector<std::string> words{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env"};
+        words.insert(words.end(), c.environment.begin(), c.environment.end());
+        words.insert(words.end(), {installed_.string(), c.argument});
+        auto gate = platform::posix::Subprocess::start({.arguments = words, .descriptors = {{3, theirs.get()}}});
+        theirs.reset();
+        platform::xpc::FrameReader reader;
+        std::optional<platform::xpc::Frame> frame;
+        std::uint8_t buffer[4096];
+        for (ssize_t count; !frame && (count = ::recv(ours.get(), buffer, sizeof buffer, 0)) > 0;) {
+            reader.append(buffer, static_cast<std::size_t>(count));
+            frame = reader.next();
+        }
+        ASSERT_TRUE(frame) << c.what;
+        EXPECT_EQ(frame->type, platform::xpc::FrameType::refusal) << c.what;
+        EXPECT_EQ(frame->arguments.at(0).error().code(), c.refusal) << c.what << ": " << frame->arguments.at(0).error().description();
+        EXPECT_NE(gate.wait(), 0) << c.what;
     }
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->type, platform::xpc::FrameType::refusal);
-    EXPECT_EQ(frame->arguments.at(0).error().code(), 4099);
-    EXPECT_NE(gate.wait(), 0);
 }
 
 } // namespace
