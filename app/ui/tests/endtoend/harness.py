@@ -265,7 +265,7 @@ def bundle_with_write_key(program: Path, folder: Path):
     identity = BUILD / "codesign/identities/developer-id"
     subprocess.run([str(BUILD / "qvcodesign/qvcodesign"), "--sign", "--key", str(identity / "key.pem"),
                     "--chain", str(identity / "chain.pem"), "--identifier", "com.quorvel.QVInstallerApp",
-                    "--options", "runtime", "--entitlements", str(BUILD / "app/ui/QVInstallerApp.entitlements"),
+                    "--options", "runtime", "--entitlements", str(BUILD / "app/QVInstallerApp.entitlements"),
                     "--info-plist", str(info), str(copy)], check=True, capture_output=True)
     return copy
 
