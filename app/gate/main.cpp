@@ -1,9 +1,10 @@
 // Carries the application's connections to the daemon. The daemon serves no process of a user other
 // than root unless it shows the application's group, and this program alone is installed set-group-ID
 // to it: the kernel grants the group only to a clean start of it, which links no toolkit, loads no
-// plugin and takes nothing of its user's but the link it is handed on descriptor 3. The application
-// starts it for each connection (platform::xpc::ConnectionGate); it checks the daemon as the
-// application would, then passes on only the calls of the daemon's interface.
+// plugin and takes nothing of its user's but the link it is handed on descriptor 3 and the platform
+// root that says where the daemon listens. The application starts it for each connection
+// (platform::xpc::ConnectionGate); it checks the daemon as the application would, then passes on only
+// the calls of the daemon's interface.
 #include "daemon/interface/QVInstallerDaemonInterface.h"
 #include "platform/xpc/ConnectionErrors.h"
 #include "platform/xpc/FrameCodec.h"
